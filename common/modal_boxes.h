@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Every modal message and input box of the program goes through this interface, so that the
+// logic behind the windows can be driven by scripted answers in tests.
+class ModalBoxes {
+public:
+    enum class Icon { None, Error, Warning };
+
+    virtual ~ModalBoxes() = default;
+
+    // A modal box with one OK button. An empty caption means the application title.
+    virtual void message(Icon icon, const QString& text, const QString& caption = QString()) = 0;
+
+    // A modal input box. Cancel returns the proposed text unchanged.
+    virtual QString input(const QString& caption, const QString& prompt, const QString& proposal) = 0;
+
+    void error(const QString& text) { message(Icon::Error, text); }
+    void warning(const QString& text) { message(Icon::Warning, text); }
+    void plain(const QString& text) { message(Icon::None, text); }
+};
