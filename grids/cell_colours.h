@@ -1,0 +1,35 @@
+#pragma once
+
+#include "grids/grid_model.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+// Colours as 0xRRGGBB.
+inline constexpr quint32 kRgbBlack = 0x000000;
+inline constexpr quint32 kRgbWhite = 0xFFFFFF;
+inline constexpr quint32 kRgbSilver = 0xC0C0C0;     // selection
+inline constexpr quint32 kRgbLightGreen = 0x54FF95; // a tagged contract
+inline constexpr quint32 kRgbGreen = 0x008000;      // a success entry, SuccessCnt
+inline constexpr quint32 kRgbRed = 0xFF0000;        // a failure entry, FailCnt
+
+// The colours of one cell; an empty value keeps the colour the grid itself uses for that cell
+// (window colour for data cells, button face for the title row, window text for text).
+struct CellColours {
+    std::optional<quint32> text;
+    std::optional<quint32> background;
+};
+
+// Contracts grid: black text; data and blank rows light green when tagged (selected or not),
+// silver when selected, white otherwise.
+CellColours contractsCellColours(const GridModel& grid, int row, bool selected);
+
+// Import log: green text for success entries, red for failures; silver behind a selected cell.
+CellColours logCellColours(const GridModel& grid, int row, bool selected);
+
+// Text is drawn this many pixels inside the cell on every side.
+inline constexpr int kCellTextInset = 2;
+
+// The height a row needs for text lines `textHeight` pixels high.
+inline constexpr int rowHeightForText(int textHeight) { return textHeight + kCellTextInset; }

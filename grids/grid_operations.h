@@ -1,0 +1,26 @@
+#pragma once
+
+#include "grids/grid_model.h"
+
+// The main window's operations on its two grids. Each takes the grid it works on, as the
+// window's handlers receive it as their sender.
+
+// Column of the contracts grid that holds the contract's identifier (zero width, never shown).
+inline constexpr int kContractIdColumn = 5;
+
+// Lays out a grid: mode 1 = the import log, mode 2 = the contracts grid; any other mode does
+// nothing.
+void GridUpdate(GridModel& grid, int mode);
+
+// Toggles the mark of the current row: untagged becomes tagged, anything else (tagged,
+// transferred, no mark) becomes untagged. The title row and rows outside the grid are ignored.
+void GridDblClick(GridModel& grid, int currentRow);
+
+// Removes data row `row` (1..N); the rows below move up. Rows outside 1..N are ignored.
+void DeleteRow(GridModel& grid, int row, bool doRepaint);
+
+// Removes every row marked transferred (tagged rows stay); the others keep their order.
+void DeleteTaggedRows(GridModel& grid);
+
+// Removes every data row, leaving the title row and an empty, unmarked blank row.
+void DeleteAllRows(GridModel& grid);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "grids/grid_model.h"
+
+#include <QString>
+
+// The transfer's outcome for the contract in hand: the failure code (0 = written) and the detail
+// that some outcome texts append.
+struct FailureState {
+    int code = 0;
+    QString detail;
+};
+
+// The "Результат импорта" text of a log entry for a failure code and its detail.
+QString outcomeText(int code, const QString& detail);
+
+// Appends one entry to the import log: number, sum and counterparty in columns 0-2, the outcome in
+// column 3, mark success or failure. A failure reported for any grid other than "ContractsGrid"
+// gets an empty outcome text. Every cell of the entry's row is written: nothing of an earlier
+// entry in that position survives.
+void LogUpdate(GridModel& log, const QString& senderName, const QString& value1, const QString& value2,
+               const QString& value3, const FailureState& failure);
+
+// A counter of the import log: its count, and the caption its label shows ("--" until the first
+// transfer run ends).
+struct ImportCounter {
+    int count = 0;
+    QString caption = QStringLiteral("--");
+    // caption := the count followed by " шт."
+    void showCount();
+};

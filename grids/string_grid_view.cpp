@@ -1,0 +1,458 @@
+#include "grids/string_grid_view.h"
+
+#include "grids/cell_colours.h"
+#include "grids/grid_operations.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kGridLine = 1;
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+// Server messages may come with Windows line ends; a lone CR would not break the line.
+QString displayText(QString text)
+{
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    return text;
+}
+
+int wrappedTextHeight(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (text.isEmpty())
+        return 0;
+    return metrics.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 2), kTextFlags, text).height();
+}
+
+QColor fromRgb(quint32 rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb));
+}
+
+}  // namespace
+
+StringGridView::StringGridView(GridModel& model, Kind kind, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model), kind_(kind)
+{
+    setObjectName(model.objectName());
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(16);
+    connect(&model_, &GridModel::changed, this, &StringGridView::scheduleRefresh);
+    connect(&model_, &GridModel::repaintRequested, this, &StringGridView::refresh);
+    refresh();
+}
+
+int StringGridView::firstScrolledRow() const
+{
+    return 1 + verticalScrollBar()->value();
+}
+
+QList<StringGridView::RowSpan> StringGridView::visibleRows() const
+{
+    QList<RowSpan> rows;
+    const int bottom = viewport()->height();
+    rows.append({0, 0, model_.rowHeight(0)});
+    int y = model_.rowHeight(0) + kGridLine;
+    for (int row = firstScrolledRow(); row < model_.rowCount() && y < bottom; ++row) {
+        rows.append({row, y, model_.rowHeight(row)});
+        y += model_.rowHeight(row) + kGridLine;
+    }
+    return rows;
+}
+
+int StringGridView::columnLeft(int col) const
+{
+    int x = -horizontalScrollBar()->value();
+    for (int c = 0; c < col; ++c) {
+        if (model_.columnWidth(c) > 0)
+            x += model_.columnWidth(c) + kGridLine;
+    }
+    return x;
+}
+
+QRect StringGridView::cellRect(int col, int row) const
+{
+    if (col < 0 || col >= model_.columnCount() || model_.columnWidth(col) == 0)
+        return {};
+    for (const RowSpan& span : visibleRows()) {
+        if (span.row == row)
+            return QRect(columnLeft(col), span.top, model_.columnWidth(col), span.height);
+    }
+    return {};
+}
+
+int StringGridView::rowAt(int y) const
+{
+    for (const RowSpan& span : visibleRows()) {
+        if (y >= span.top && y < span.top + span.height + kGridLine)
+            return span.row;
+    }
+    return -1;
+}
+
+int StringGridView::columnAt(int x) const
+{
+    int left = -horizontalScrollBar()->value();
+    for (int col = 0; col < model_.columnCount(); ++col) {
+        const int width = model_.columnWidth(col);
+        if (width == 0)
+            continue;
+        if (x >= left && x < left + width + kGridLine)
+            return col;
+        left += width + kGridLine;
+    }
+    return -1;
+}
+
+int StringGridView::visibleRowsEndingAt(int lastRow) const
+{
+    const int available = viewport()->height() - model_.rowHeight(0) - kGridLine;
+    int used = 0;
+    int count = 0;
+    for (int row = lastRow; row >= 1; --row) {
+        const int needed = model_.rowHeight(row) + kGridLine;
+        if (count > 0 && used + needed > available)
+            break;
+        used += needed;
+        ++count;
+    }
+    return std::max(count, 1);
+}
+
+void StringGridView::updateScrollBars()
+{
+    const int lastRow = model_.rowCount() - 1;
+    const int fitting = visibleRowsEndingAt(lastRow);
+    verticalScrollBar()->setRange(0, std::max(0, lastRow - fitting));
+    verticalScrollBar()->setPageStep(fitting);
+
+    int totalWidth = 0;
+    for (int col = 0; col < model_.columnCount(); ++col) {
+        if (model_.columnWidth(col) > 0)
+            totalWidth += model_.columnWidth(col) + kGridLine;
+    }
+    horizontalScrollBar()->setRange(0, std::max(0, totalWidth - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void StringGridView::refresh()
+{
+    refreshPending_ = false;
+    currentRow_ = std::clamp(currentRow_, 1, model_.rowCount() - 1);
+    currentColumn_ = std::clamp(currentColumn_, 0, std::max(0, model_.columnCount() - 1));
+    if (editor_ && (editRow_ >= model_.rowCount() || editColumn_ >= model_.columnCount()))
+        finishEditing(false);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void StringGridView::scheduleRefresh()
+{
+    // The program may change thousands of cells in a row: take them in once, afterwards.
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (refreshPending_)
+                refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void StringGridView::setCurrentCell(int col, int row)
+{
+    if (refreshPending_)
+        refresh();
+    currentRow_ = std::clamp(row, 1, model_.rowCount() - 1);
+    currentColumn_ = std::clamp(col, 0, std::max(0, model_.columnCount() - 1));
+    ensureRowVisible(currentRow_);
+    viewport()->update();
+}
+
+void StringGridView::ensureRowVisible(int row)
+{
+    const int top = firstScrolledRow();
+    if (row < top) {
+        verticalScrollBar()->setValue(row - 1);
+        return;
+    }
+    int y = model_.rowHeight(0) + kGridLine;
+    for (int r = top; r < row; ++r)
+        y += model_.rowHeight(r) + kGridLine;
+    if (y + model_.rowHeight(row) > viewport()->height())
+        verticalScrollBar()->setValue(row - visibleRowsEndingAt(row));
+}
+
+bool StringGridView::isSelected(int col, int row) const
+{
+    return row >= 1 && row == currentRow_ && (kind_ == Kind::Contracts || col == currentColumn_);
+}
+
+int StringGridView::growRowToFit(const QFontMetrics& metrics, int row)
+{
+    int textHeight = 0;
+    for (int col = 0; col < model_.columnCount(); ++col) {
+        const int width = model_.columnWidth(col);
+        if (width > 0) {
+            const QString text = displayText(model_.cell(col, row));
+            textHeight = std::max(textHeight, wrappedTextHeight(metrics, text, width - 2 * kCellTextInset));
+        }
+    }
+    if (textHeight > 0)
+        model_.growRowHeight(row, rowHeightForText(textHeight));
+    return model_.rowHeight(row);
+}
+
+void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& rect)
+{
+    const bool title = row == 0;
+    const CellColours colours = kind_ == Kind::Contracts ? contractsCellColours(model_, row, isSelected(col, row))
+                                                         : logCellColours(model_, row, isSelected(col, row));
+    const QColor background = colours.background ? fromRgb(*colours.background)
+                                                 : palette().color(title ? QPalette::Button : QPalette::Base);
+    const QColor textColour = colours.text ? fromRgb(*colours.text)
+                                           : palette().color(title ? QPalette::ButtonText : QPalette::Text);
+    painter.fillRect(rect, background);
+
+    const QString text = displayText(model_.cell(col, row));
+    if (!text.isEmpty()) {
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setPen(textColour);
+        painter.drawText(rect.adjusted(kCellTextInset, kCellTextInset, -kCellTextInset, -kCellTextInset),
+                         kTextFlags, text);
+        painter.restore();
+    }
+
+    if (title) {
+        // The raised edge of a classic title cell.
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(rect.topLeft(), rect.topRight());
+        painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter.drawLine(rect.topRight(), rect.bottomRight());
+    } else if (kind_ == Kind::Log && hasFocus() && row == currentRow_ && col == currentColumn_) {
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}
+
+void StringGridView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QColor lineColour = palette().color(QPalette::Mid);
+
+    bool grew = false;
+    int y = 0;
+    auto paintRow = [&](int row) {
+        const int before = model_.rowHeight(row);
+        const int height = growRowToFit(metrics, row);
+        grew = grew || height != before;
+        int x = -horizontalScrollBar()->value();
+        for (int col = 0; col < model_.columnCount(); ++col) {
+            const int width = model_.columnWidth(col);
+            if (width == 0)
+                continue;
+            if (x + width >= 0 && x < area.width()) {
+                drawCell(painter, col, row, QRect(x, y, width, height));
+                painter.setPen(lineColour);
+                painter.drawLine(x + width, y, x + width, y + height);
+                painter.drawLine(x, y + height, x + width, y + height);
+            }
+            x += width + kGridLine;
+        }
+        y += height + kGridLine;
+    };
+
+    painting_ = true;
+    paintRow(0);
+    for (int row = firstScrolledRow(); row < model_.rowCount() && y < area.height(); ++row)
+        paintRow(row);
+    painting_ = false;
+
+    if (grew)
+        scheduleRefresh();  // taller rows change the scroll range
+}
+
+void StringGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void StringGridView::scrollContentsBy(int, int)
+{
+    finishEditing(true);
+    viewport()->update();
+}
+
+void StringGridView::mousePressEvent(QMouseEvent* event)
+{
+    finishEditing(true);
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos.y());
+    const int col = columnAt(pos.x());
+    if (row >= 1 && col >= 0)
+        setCurrentCell(col, row);
+}
+
+void StringGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (kind_ == Kind::Contracts) {
+        // Toggles the current row, wherever the double-click landed.
+        GridDblClick(model_, currentRow_);
+        refresh();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const int row = rowAt(pos.y());
+    const int col = columnAt(pos.x());
+    if (row >= 1 && col >= 0) {
+        setCurrentCell(col, row);
+        startEditing(model_.cell(col, row), true);
+    }
+}
+
+void StringGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int pageRows = std::max(1, verticalScrollBar()->pageStep());
+    const int lastRow = model_.rowCount() - 1;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    auto nextVisibleColumn = [this](int from, int step) {
+        for (int col = from + step; col >= 0 && col < model_.columnCount(); col += step) {
+            if (model_.columnWidth(col) > 0)
+                return col;
+        }
+        return from;
+    };
+
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentCell(currentColumn_, currentRow_ - 1);
+        return;
+    case Qt::Key_Down:
+        setCurrentCell(currentColumn_, currentRow_ + 1);
+        return;
+    case Qt::Key_PageUp:
+        setCurrentCell(currentColumn_, currentRow_ - pageRows);
+        return;
+    case Qt::Key_PageDown:
+        setCurrentCell(currentColumn_, currentRow_ + pageRows);
+        return;
+    case Qt::Key_Home:
+        if (control || kind_ == Kind::Contracts)
+            setCurrentCell(currentColumn_, 1);
+        else
+            setCurrentCell(nextVisibleColumn(-1, 1), currentRow_);
+        return;
+    case Qt::Key_End:
+        if (control || kind_ == Kind::Contracts)
+            setCurrentCell(currentColumn_, lastRow);
+        else
+            setCurrentCell(nextVisibleColumn(model_.columnCount(), -1), currentRow_);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = event->key() == Qt::Key_Left ? -1 : 1;
+        if (kind_ == Kind::Contracts)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + step * horizontalScrollBar()->singleStep());
+        else
+            setCurrentCell(nextVisibleColumn(currentColumn_, step), currentRow_);
+        return;
+    }
+    default:
+        break;
+    }
+
+    if (kind_ == Kind::Log) {
+        if (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            startEditing(model_.cell(currentColumn_, currentRow_), false);
+            return;
+        }
+        const QString typed = event->text();
+        if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
+            startEditing(typed, false);
+            return;
+        }
+    }
+    // Enter and everything else go to the window (Enter presses its default button).
+    event->ignore();
+}
+
+void StringGridView::startEditing(const QString& initialText, bool selectAll)
+{
+    if (kind_ != Kind::Log)
+        return;
+    finishEditing(true);
+    ensureRowVisible(currentRow_);
+    const QRect rect = cellRect(currentColumn_, currentRow_);
+    if (rect.isEmpty())
+        return;
+    editRow_ = currentRow_;
+    editColumn_ = currentColumn_;
+    auto* editor = new QLineEdit(viewport());
+    editor->setFrame(false);
+    editor->setText(initialText);
+    if (selectAll)
+        editor->selectAll();
+    editor->setGeometry(rect);
+    editor->installEventFilter(this);
+    connect(editor, &QLineEdit::returnPressed, this, [this] {
+        finishEditing(true);
+        setFocus(Qt::OtherFocusReason);
+    });
+    editor_ = editor;
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+void StringGridView::finishEditing(bool keep)
+{
+    if (!editor_)
+        return;
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;  // before hiding: losing focus comes back through eventFilter
+    editor->removeEventFilter(this);
+    if (keep && editRow_ < model_.rowCount() && editColumn_ < model_.columnCount())
+        model_.setCell(editColumn_, editRow_, editor->text());
+    editor->hide();
+    editor->deleteLater();
+    viewport()->update();
+}
+
+bool StringGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (editor_ && watched == editor_) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            finishEditing(false);
+            setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            finishEditing(true);
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
