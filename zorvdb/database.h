@@ -1,0 +1,68 @@
+#pragma once
+
+#include "zorvdb/db_error.h"
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+}
+
+namespace zorvdb {
+
+class Transaction;
+class Query;
+struct StatementText;
+class PreparedStatement;
+
+// The connection to one ZORV database (ZORVDatabase): host:path, SYSDBA with the program's fixed
+// password, WIN1251, SQL dialect 1, always through the server (never an embedded engine).
+// Statements prepared on the attachment are kept by their text until it is closed.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setDatabaseName(const QString& hostColonPath) { name_ = hostColonPath; }
+    QString databaseName() const { return name_; }
+
+    // Attaches to databaseName(); an open connection is closed first. Throws DbError.
+    void open();
+    // Rolls back an open transaction, then detaches. Never throws; nothing happens when closed.
+    void close() noexcept;
+    bool connected() const { return attachment_ != nullptr; }
+
+    // How many statements this object has prepared on the server, over all its attachments.
+    int prepareCount() const { return prepareCount_; }
+
+private:
+    friend class Transaction;
+    friend class Query;
+
+    Firebird::IAttachment* attachment() const;  // throws DbError when not connected
+    StatementText& statementText(const QString& sql);
+    // A prepared statement of this text with no cursor open on it; prepares one when needed.
+    PreparedStatement& prepared(StatementText& text, Firebird::ITransaction* tra);
+    void releaseCursors() noexcept;
+
+    QString name_;
+    Firebird::IAttachment* attachment_ = nullptr;
+    int prepareCount_ = 0;
+    // Node-based, so references handed to queries stay valid while other texts are added.
+    struct TextHash {
+        size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    };
+    std::unordered_map<QString, std::unique_ptr<StatementText>, TextHash> texts_;
+    std::vector<Transaction*> transactions_;
+    std::vector<Query*> queries_;
+};
+
+}  // namespace zorvdb

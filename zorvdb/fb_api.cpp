@@ -1,0 +1,61 @@
+#include "zorvdb/fb_api.h"
+
+#include "zorvdb/db_error.h"
+#include "zorvdb/win1251.h"
+
+#include <QStringDecoder>
+
+namespace zorvdb::fb {
+
+Firebird::IMaster* master()
+{
+    static Firebird::IMaster* const m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil* util()
+{
+    static Firebird::IUtil* const u = master()->getUtilInterface();
+    return u;
+}
+
+Status::Status() : status_(master()->getStatus()), wrapper_(status_) {}
+
+Status::~Status()
+{
+    status_->dispose();
+}
+
+bool Status::failed() const
+{
+    return (wrapper_.getState() & Firebird::IStatus::STATE_ERRORS) != 0;
+}
+
+QString Status::message() const
+{
+    char buffer[2048];
+    const unsigned len = util()->formatStatus(buffer, sizeof buffer,
+                                              const_cast<Firebird::CheckStatusWrapper*>(&wrapper_));
+    return decodeServerText(buffer, qsizetype(len)).trimmed();
+}
+
+void Status::check(const QString& sql)
+{
+    if (failed()) {
+        const QString text = message();
+        clear();
+        throw DbError(text, sql);
+    }
+    clear();
+}
+
+QString decodeServerText(const char* text, qsizetype size)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(QByteArrayView(text, size));
+    if (!utf8.hasError())
+        return decoded;
+    return fromWin1251(text, size);
+}
+
+}  // namespace zorvdb::fb

@@ -1,0 +1,228 @@
+#include "zorvdb/query.h"
+
+#include "zorvdb/database.h"
+#include "zorvdb/fb_api.h"
+#include "zorvdb/prepared_statement.h"
+#include "zorvdb/transaction.h"
+#include "zorvdb/win1251.h"
+
+namespace zorvdb {
+
+using namespace Firebird;
+
+namespace {
+
+BoundArg toArg(const Value& v)
+{
+    BoundArg a;
+    a.kind = v.kind();
+    switch (v.kind()) {
+    case Value::Kind::Int:
+        a.i = v.toInt64();
+        break;
+    case Value::Kind::Double:
+        a.d = v.toDouble();
+        break;
+    case Value::Kind::Text:
+        a.bytes = toWin1251(v.toString());
+        break;
+    case Value::Kind::Null:
+        break;
+    }
+    return a;
+}
+
+}  // namespace
+
+void Query::close() noexcept
+{
+    if (cursor_) {
+        fb::Status st;
+        cursor_->close(st.get());
+        // A cursor whose transaction has already ended cannot be closed; just drop it.
+        if (st.failed())
+            cursor_->release();
+        cursor_ = nullptr;
+    }
+    if (stmt_)
+        stmt_->busy = false;
+    stmt_ = nullptr;
+    ahead_.clear();
+    open_ = false;
+    eof_ = true;
+    reached_ = 0;
+}
+
+void Query::sqlClear()
+{
+    close();
+    sql_.clear();
+    hasLines_ = false;
+    text_ = nullptr;
+    params_.clear();
+}
+
+void Query::sqlAdd(const QString& line)
+{
+    if (hasLines_)
+        sql_ += u'\n';
+    sql_ += line;
+    hasLines_ = true;
+    text_ = nullptr;
+}
+
+StatementText& Query::text()
+{
+    if (!db_)
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), sql_);
+    if (!text_)
+        text_ = &db_->statementText(sql_);
+    return *text_;
+}
+
+void Query::setParam(const QString& name, const Value& value)
+{
+    const QString key = name.toUpper();
+    if (!text().upperNames.contains(key))
+        throw DbError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name), sql_);
+    params_.insert(key, value);
+}
+
+PreparedStatement& Query::prepare()
+{
+    StatementText& t = text();
+    // Everything that can be refused without the server is refused before a transaction starts.
+    std::vector<BoundArg> args;
+    args.reserve(size_t(t.upperNames.size()));
+    for (const QString& name : t.upperNames) {
+        const auto it = params_.constFind(name);
+        if (it == params_.constEnd())
+            throw DbError(QStringLiteral("Параметр «%1» не задан").arg(name), sql_);
+        try {
+            args.push_back(toArg(*it));
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Параметр «%1»: %2").arg(name, e.text()), sql_);
+        }
+    }
+    ITransaction* tra = tra_.handle();
+    PreparedStatement& ps = db_->prepared(t, tra);
+    ps.bind(args);
+    return ps;
+}
+
+void Query::open()
+{
+    close();
+    PreparedStatement& ps = prepare();
+    ITransaction* tra = tra_.handle();
+    fb::Status st;
+    if (!ps.isSelect()) {
+        // execute procedure / insert ... returning: the output row, when there is one, is the result.
+        row_.assign(ps.outputLength(), 0);
+        ps.statement()->execute(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(), ps.outputMetadata(),
+                                row_.empty() ? nullptr : row_.data());
+        st.check(sql_);
+        stmt_ = &ps;
+        open_ = true;
+        eof_ = ps.columns().empty();
+        reached_ = eof_ ? 0 : 1;
+        return;
+    }
+    IResultSet* cursor = ps.statement()->openCursor(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(),
+                                                    ps.outputMetadata(), 0);
+    st.check(sql_);
+    cursor_ = cursor;
+    stmt_ = &ps;
+    ps.busy = true;
+    row_.assign(ps.outputLength(), 0);
+    open_ = true;
+    eof_ = !fetch();
+    if (!eof_)
+        reached_ = 1;
+}
+
+bool Query::fetch()
+{
+    if (!ahead_.empty()) {
+        row_ = std::move(ahead_.front());
+        ahead_.pop_front();
+        return true;
+    }
+    if (!cursor_)
+        return false;
+    fb::Status st;
+    const int r = cursor_->fetchNext(st.get(), row_.data());
+    if (r == IStatus::RESULT_OK)
+        return true;
+    if (r == IStatus::RESULT_NO_DATA) {
+        // The result is read to its end: free the statement for other queries, keep the rows.
+        cursor_->close(st.get());
+        if (st.failed())
+            cursor_->release();
+        cursor_ = nullptr;
+        stmt_->busy = false;
+        return false;
+    }
+    const QString message = st.message();
+    close();
+    throw DbError(message, sql_);
+}
+
+void Query::next()
+{
+    if (!open_)
+        throw DbError(QStringLiteral("Запрос не открыт"), sql_);
+    if (eof_)
+        return;
+    eof_ = !fetch();
+    if (!eof_)
+        ++reached_;
+}
+
+Value Query::field(const QString& name) const
+{
+    if (!open_ || eof_ || !stmt_)
+        throw DbError(QStringLiteral("Нет текущей записи для поля «%1»").arg(name), sql_);
+    const int index = stmt_->columnIndex(name);
+    if (index < 0)
+        throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name), sql_);
+    return stmt_->read(index, row_.data());
+}
+
+int Query::rowCount()
+{
+    if (!open_)
+        throw DbError(QStringLiteral("Запрос не открыт"), sql_);
+    if (cursor_) {
+        std::vector<unsigned char> current = row_;
+        std::deque<std::vector<unsigned char>> rest;
+        while (fetch())
+            rest.push_back(row_);
+        row_ = std::move(current);
+        ahead_ = std::move(rest);
+    }
+    return reached_ + int(ahead_.size());
+}
+
+void Query::execSQL()
+{
+    close();
+    PreparedStatement& ps = prepare();
+    ITransaction* tra = tra_.handle();
+    fb::Status st;
+    if (ps.isSelect()) {
+        IResultSet* cursor = ps.statement()->openCursor(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(),
+                                                        ps.outputMetadata(), 0);
+        st.check(sql_);
+        cursor->close(st.get());
+        if (st.failed())
+            cursor->release();
+        return;
+    }
+    std::vector<unsigned char> out(ps.outputLength());
+    ps.statement()->execute(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(), ps.outputMetadata(),
+                            out.empty() ? nullptr : out.data());
+    st.check(sql_);
+}
+
+}  // namespace zorvdb

@@ -1,0 +1,64 @@
+#include "zorvdb/transaction.h"
+
+#include "zorvdb/database.h"
+#include "zorvdb/fb_api.h"
+
+namespace zorvdb {
+
+using namespace Firebird;
+
+ITransaction* Transaction::handle()
+{
+    if (!db_)
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"));
+    IAttachment* att = db_->attachment();
+    if (!tra_) {
+        fb::Status st;
+        ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
+        st.check();
+        tra_ = tra;
+    }
+    return tra_;
+}
+
+void Transaction::commit()
+{
+    if (!tra_)
+        return;
+    if (db_)
+        db_->releaseCursors();
+    fb::Status st;
+    tra_->commit(st.get());
+    st.check();
+    tra_ = nullptr;  // a successful commit releases the interface
+}
+
+void Transaction::rollback()
+{
+    if (!tra_)
+        return;
+    if (db_)
+        db_->releaseCursors();
+    fb::Status st;
+    tra_->rollback(st.get());
+    if (st.failed()) {
+        // The server undoes what it cannot finish; the handle is of no further use.
+        tra_->release();
+        tra_ = nullptr;
+        st.check();
+    }
+    tra_ = nullptr;
+}
+
+void Transaction::rollbackQuietly() noexcept
+{
+    if (!tra_)
+        return;
+    fb::Status st;
+    tra_->rollback(st.get());
+    if (st.failed())
+        tra_->release();
+    tra_ = nullptr;
+}
+
+}  // namespace zorvdb

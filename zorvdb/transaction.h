@@ -1,0 +1,42 @@
+#pragma once
+
+#include "zorvdb/db_error.h"
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace zorvdb {
+
+class Database;
+
+// The connection's one transaction (ZORVTransaction). It is never started explicitly: the first
+// statement after the previous end starts it with the server's default parameters. The
+// destructor rolls back; nothing here commits on its own.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool inTransaction() const { return tra_ != nullptr; }
+    // Both end the transaction; with none active they do nothing. Open cursors are closed first.
+    // A failed commit throws DbError and leaves the transaction active (it can be rolled back).
+    void commit();
+    // A failed rollback throws DbError; the transaction is gone either way.
+    void rollback();
+
+private:
+    friend class Database;
+    friend class Query;
+
+    Firebird::ITransaction* handle();  // starts the transaction when none is active
+    void rollbackQuietly() noexcept;   // for close and destruction
+    void forget() noexcept { db_ = nullptr; }
+
+    Database* db_;
+    Firebird::ITransaction* tra_ = nullptr;
+};
+
+}  // namespace zorvdb
