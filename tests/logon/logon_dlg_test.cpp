@@ -1,0 +1,177 @@
+#include "logon/logon_dlg.h"
+#include "scripted_boxes.h"
+#include "scripted_session.h"
+#include "temp_settings.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+void PrintTo(const QColor& colour, std::ostream* os)
+{
+    *os << colour.name().toStdString();
+}
+
+namespace {
+
+const QColor yellow(255, 255, 0);
+
+QColor systemWindowColour(const QLineEdit* box)
+{
+    return QApplication::palette(box).color(QPalette::Base);
+}
+
+// The colour the box is actually painted with, away from its frame and its text.
+QColor paintedBackground(QLineEdit* box)
+{
+    const QImage image = box->grab().toImage();
+    return image.pixelColor(image.width() - 6, image.height() / 2);
+}
+
+class LogonDialog : public TempSettings {
+protected:
+    void storeCredentials(const QString& user, const QString& scrambledPass)
+    {
+        store(QStringLiteral("Username"), user);
+        store(QStringLiteral("Password"), scrambledPass);
+    }
+
+    ScriptedSession session;
+    ScriptedBoxes boxes;
+};
+
+TEST_F(LogonDialog, EmptyFieldsAreYellowAndOkNeedsBothFilled)
+{
+    TLogonDlg dlg(session, boxes);
+    dlg.show();
+    EXPECT_EQ(dlg.UserEdit->palette().color(QPalette::Base), yellow);
+    EXPECT_EQ(paintedBackground(dlg.UserEdit), yellow);
+    EXPECT_EQ(paintedBackground(dlg.Password), yellow);
+    EXPECT_FALSE(dlg.OKBtn->isEnabled());
+
+    QTest::keyClicks(dlg.UserEdit, QStringLiteral("ivanov ß"));
+    EXPECT_EQ(dlg.UserEdit->text(), QStringLiteral("IVANOV SS"));
+    EXPECT_EQ(paintedBackground(dlg.UserEdit), systemWindowColour(dlg.UserEdit));
+    EXPECT_EQ(paintedBackground(dlg.Password), yellow);
+    EXPECT_FALSE(dlg.OKBtn->isEnabled());
+
+    QTest::keyClicks(dlg.Password, QStringLiteral("pw"));
+    EXPECT_EQ(dlg.Password->displayText(), QStringLiteral("**"));
+    EXPECT_EQ(paintedBackground(dlg.Password), systemWindowColour(dlg.Password));
+    EXPECT_TRUE(dlg.OKBtn->isEnabled());
+    EXPECT_EQ(dlg.changedFlags().user, 1);
+    EXPECT_EQ(dlg.changedFlags().password, 1);
+
+    dlg.UserEdit->selectAll();
+    QTest::keyClick(dlg.UserEdit, Qt::Key_Backspace);
+    EXPECT_EQ(paintedBackground(dlg.UserEdit), yellow);
+    EXPECT_FALSE(dlg.OKBtn->isEnabled());
+}
+
+TEST_F(LogonDialog, StartsWithTheStoredCredentials)
+{
+    storeCredentials(QStringLiteral("PETROV"), QStringLiteral("xY1cfi2Zz"));
+    TLogonDlg stored(session, boxes);
+    EXPECT_EQ(stored.UserEdit->text(), QStringLiteral("PETROV"));
+    EXPECT_EQ(stored.Password->text(), QStringLiteral("abc"));
+    EXPECT_EQ(stored.Password->palette().color(QPalette::Base), systemWindowColour(stored.Password));
+    EXPECT_TRUE(stored.OKBtn->isEnabled());
+    EXPECT_EQ(stored.changedFlags().user, 0);
+    EXPECT_EQ(stored.changedFlags().password, 0);
+
+    storeCredentials(QStringLiteral("PETROV"), QStringLiteral("aA0Aa"));  // too short to hold a password
+    TLogonDlg shortPass(session, boxes);
+    EXPECT_EQ(shortPass.Password->text(), QString());
+    EXPECT_EQ(shortPass.Password->palette().color(QPalette::Base), yellow);
+    EXPECT_FALSE(shortPass.OKBtn->isEnabled());
+}
+
+TEST_F(LogonDialog, OkClosesOnlyOnAnAcceptedLogonAndThenStoresTheChanges)
+{
+    storeCredentials(QStringLiteral("PETROV"), QStringLiteral("xY1cfi2Zz"));
+    TLogonDlg dlg(session, boxes);
+    dlg.show();
+    dlg.Password->end(false);
+    QTest::keyClicks(dlg.Password, QStringLiteral("d"));
+    session.script({ScriptedSession::Refuse, ScriptedSession::TransportFailure, ScriptedSession::Accept});
+
+    dlg.OKBtn->click();
+    dlg.OKBtn->click();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("REST request failed: Couldn't connect to server")});
+    EXPECT_EQ(stored(QStringLiteral("Password")).toString(), QStringLiteral("xY1cfi2Zz"));
+    EXPECT_EQ(dlg.Password->text(), QStringLiteral("abcd"));
+
+    dlg.OKBtn->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(QStringLiteral("Password")).toString(), QStringLiteral("aA0cfil0Aa"));
+    ASSERT_EQ(session.sent.size(), 3);
+    EXPECT_EQ(session.sent.last().user, QStringLiteral("PETROV"));
+    EXPECT_EQ(session.sent.last().pass, QStringLiteral("abcd"));
+    EXPECT_EQ(dlg.logonUserName(), QStringLiteral("PETROV"));
+}
+
+TEST_F(LogonDialog, UntouchedCredentialsAreNotStoredAgain)
+{
+    storeCredentials(QStringLiteral("PETROV"), QStringLiteral("xY1cfi2Zz"));
+    TLogonDlg dlg(session, boxes);
+    store(QStringLiteral("Username"), QStringLiteral("MARK"));  // would be overwritten by a save
+    session.script({ScriptedSession::Accept});
+
+    dlg.show();
+    dlg.OKBtn->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(QStringLiteral("Username")).toString(), QStringLiteral("MARK"));
+}
+
+TEST_F(LogonDialog, EscapeCancelsAndEnterLogsOnOnlyWhenOkIsEnabled)
+{
+    TLogonDlg dlg(session, boxes);
+    QTimer::singleShot(0, [&] {
+        QTest::keyClick(dlg.UserEdit, Qt::Key_Return);  // OK disabled: nothing happens
+        EXPECT_TRUE(dlg.isVisible());
+        QTest::keyClick(dlg.UserEdit, Qt::Key_Escape);
+    });
+    dlg.runLogonDialog();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(session.sent.isEmpty());
+
+    dlg.UserEdit->setText(QStringLiteral("ivanov"));
+    dlg.Password->setText(QStringLiteral("pw"));
+    session.script({ScriptedSession::Accept});
+    QTimer::singleShot(0, [&] { QTest::keyClick(dlg.Password, Qt::Key_Return); });
+    dlg.runLogonDialog();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(session.sent.size(), 1);
+    EXPECT_EQ(session.sent.first().user, QStringLiteral("IVANOV"));
+}
+
+TEST_F(LogonDialog, EnteringAFieldLeavesItsTextUnselected)
+{
+    storeCredentials(QStringLiteral("PETROV"), QStringLiteral("xY1cfi2Zz"));
+    TLogonDlg dlg(session, boxes);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.UserEdit->setFocus();
+    QTest::keyClick(&dlg, Qt::Key_Tab);
+    ASSERT_TRUE(dlg.Password->hasFocus());
+    EXPECT_FALSE(dlg.Password->hasSelectedText());
+    QTest::keyClick(&dlg, Qt::Key_Backtab);
+    ASSERT_TRUE(dlg.UserEdit->hasFocus());
+    EXPECT_FALSE(dlg.UserEdit->hasSelectedText());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Also when the test list is read at build time, outside CTest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
