@@ -57,7 +57,7 @@ TEST_F(StoredCredentials, AbcIsStoredAsNineCharactersWithCfiInTheMiddle)
 }
 
 // Every character a user can type must come back exactly, including those whose shifted code
-// lands on NUL, on a surrogate or on a character the settings file treats specially.
+// lands on NUL, on a surrogate or on a character that means something to the settings file.
 TEST_F(StoredCredentials, EveryTypedCharacterReadsBackExactly)
 {
     QString printable;
