@@ -420,10 +420,6 @@ void StringGridView::startEditing(const QString& initialText, bool selectAll)
         editor->selectAll();
     editor->setGeometry(rect);
     editor->installEventFilter(this);
-    connect(editor, &QLineEdit::returnPressed, this, [this] {
-        finishEditing(true);
-        setFocus(Qt::OtherFocusReason);
-    });
     editor_ = editor;
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
@@ -446,10 +442,14 @@ void StringGridView::finishEditing(bool keep)
 bool StringGridView::eventFilter(QObject* watched, QEvent* event)
 {
     if (editor_ && watched == editor_) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            finishEditing(false);
-            setFocus(Qt::OtherFocusReason);
-            return true;
+        if (event->type() == QEvent::KeyPress) {
+            // Taken here: the line edit would pass Enter on to the grid, which would edit again.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                finishEditing(key != Qt::Key_Escape);
+                setFocus(Qt::OtherFocusReason);
+                return true;
+            }
         }
         if (event->type() == QEvent::FocusOut)
             finishEditing(true);

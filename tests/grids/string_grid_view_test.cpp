@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <memory>
@@ -214,4 +216,41 @@ TEST_F(GridViewTest, MultiLineServerMessageGrowsTheLogRow)
     shot();
     const QFontMetrics metrics(view->viewport()->font());
     EXPECT_GE(model->rowHeight(1), 3 * metrics.height());
+}
+
+TEST_F(GridViewTest, LogCellTextCanBeEditedInPlaceAndTheEditCancelled)
+{
+    open(QStringLiteral("LogGrid"), 1, StringGridView::Kind::Log);
+    LogUpdate(*model, QStringLiteral("ContractsGrid"), QStringLiteral("К-1"), QString(), QString(), {0, QString()});
+    view->refresh();
+    auto press = [](QWidget* target, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        QApplication::processEvents();
+    };
+    auto openEditor = [this]() -> QLineEdit* {
+        for (QLineEdit* editor : view->findChildren<QLineEdit*>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    };
+
+    clickCell(0, 1, true);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("К-1"));
+    editor->setText(QStringLiteral("правка"));
+    press(editor, Qt::Key_Return);
+    EXPECT_EQ(model->cell(0, 1), QStringLiteral("правка"));
+
+    EXPECT_EQ(openEditor(), nullptr);
+
+    press(view.get(), Qt::Key_F2);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("отмена"));
+    press(editor, Qt::Key_Escape);
+    EXPECT_EQ(model->cell(0, 1), QStringLiteral("правка"));
+    EXPECT_EQ(openEditor(), nullptr);
 }
