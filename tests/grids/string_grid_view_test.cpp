@@ -254,3 +254,29 @@ TEST_F(GridViewTest, LogCellTextCanBeEditedInPlaceAndTheEditCancelled)
     EXPECT_EQ(model->cell(0, 1), QStringLiteral("правка"));
     EXPECT_EQ(openEditor(), nullptr);
 }
+
+TEST_F(GridViewTest, MovingTheCurrentRowScrollsItIntoViewUnderTheFixedTitleRow)
+{
+    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    for (int i = 0; i < 500; ++i)
+        addContract(QStringLiteral("предмет"));
+    view->refresh();
+    shot();
+
+    for (int row : {500, 250, 1, 499}) {
+        view->setCurrentCell(0, row);
+        shot();
+        const QRect cell = view->cellRect(0, row);
+        ASSERT_FALSE(cell.isEmpty()) << "row " << row;
+        EXPECT_LT(cell.bottom(), view->viewport()->height()) << "row " << row;
+        EXPECT_EQ(view->cellRect(0, 0).top(), 0);
+        EXPECT_EQ(backgroundOf(0, row), rgb(kRgbSilver));
+    }
+
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &down);
+    EXPECT_EQ(view->currentRow(), 500);
+    QApplication::sendEvent(view.get(), &down);
+    EXPECT_EQ(view->currentRow(), 500);
+    EXPECT_FALSE(view->cellRect(0, 500).isEmpty());
+}
