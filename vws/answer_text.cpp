@@ -1,0 +1,34 @@
+#include "vws/answer_text.h"
+
+#include "common/app_error.h"
+
+#include <QList>
+#include <QStringDecoder>
+
+QByteArray charsetOf(const QByteArray& contentType)
+{
+    const QList<QByteArray> params = contentType.split(';');
+    for (qsizetype i = 1; i < params.size(); ++i) {
+        const QByteArray param = params[i].trimmed();
+        const qsizetype eq = param.indexOf('=');
+        if (eq < 0 || param.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = param.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value.toLower();
+    }
+    return QByteArray();
+}
+
+QString answerBodyText(const QByteArray& body, const QByteArray& contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (charset.isEmpty())
+        return QString::fromUtf8(body);
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        throw AppError(QStringLiteral("The answer is in an unknown charset \"%1\"")
+                           .arg(QString::fromLatin1(charset)));
+    return decoder.decode(body);
+}

@@ -1,0 +1,108 @@
+#include "vws/data_module.h"
+
+#include "common/app_error.h"
+#include "vws/answer_text.h"
+#include "vws/curl_transport.h"
+#include "vws/doc_reader.h"
+#include "vws/envelope.h"
+#include "vws/service_config.h"
+
+namespace {
+constexpr const char* kXmlContentType = "application/xml";
+}
+
+TDataModule1::TDataModule1(ModalBoxes& boxes) : TDataModule1(boxes, std::make_unique<CurlTransport>()) {}
+
+TDataModule1::TDataModule1(ModalBoxes& boxes, std::unique_ptr<HttpTransport> transport)
+    : boxes_(boxes), transport_(std::move(transport))
+{
+}
+
+TDataModule1::~TDataModule1() = default;
+
+pugi::xml_node TDataModule1::CreateRequestEnvelope(const char* actionCode)
+{
+    return buildRequestEnvelope(XMLDocumentVWS, actionCode);
+}
+
+void TDataModule1::DoRequest()
+{
+    const ServiceConfig config = ServiceConfig::fromSettings();
+
+    HttpPost post;
+    post.url = config.baseUrl();
+    post.body = requestBodyText(XMLDocumentVWS);  // built afresh: exactly one body per exchange
+    post.contentType = kXmlContentType;
+    post.accept = kXmlContentType;
+    post.caFile = config.caFile;
+
+    const HttpAnswer answer = transport_->post(post);
+
+    RESTResponseVWS.StatusCode = answer.status;
+    RESTResponseVWS.StatusLine = QString::fromLatin1(answer.statusLine);
+    RESTResponseVWS.Content.clear();
+    if (answer.status >= 500) {
+        const QString line = answer.statusLine.isEmpty()
+                                 ? QStringLiteral("HTTP/1.1 %1").arg(answer.status)
+                                 : RESTResponseVWS.StatusLine;
+        throw AppError(line);
+    }
+    // Below 300 an answer, and from 300 to 499 (an error page, a redirect not followed) the
+    // body is treated just the same: its processor finds out what it holds.
+    RESTResponseVWS.Content = answerBodyText(answer.body, answer.contentType);
+    VWSRequestPostAfterExecute();
+}
+
+void TDataModule1::VWSRequestPostAfterExecute()
+{
+    if (!loadDocumentText(XMLDocumentVWS, RESTResponseVWS.Content))
+        boxes_.error(QStringLiteral("Ответ от Велмар не содержит данных"));
+}
+
+void TDataModule1::CreateLoginRequest(const QString& user, const QString& pass)
+{
+    pugi::xml_node payload = CreateRequestEnvelope("LOG_IN");
+    appendTextElement(payload, "SCOMPANY", QStringLiteral("Равенск"));
+    appendTextElement(payload, "SUSER", user);
+    appendTextElement(payload, "SPASSWORD", pass);
+    appendTextElement(payload, "NTIMEOUT", QStringLiteral("2"));
+}
+
+void TDataModule1::CreateLogoutRequest()
+{
+    pugi::xml_node payload = CreateRequestEnvelope("LOG_OUT");
+    appendTextElement(payload, "SSESSION", SESSION_ID);
+}
+
+void TDataModule1::ProcessLogonResponse()
+{
+    pugi::xml_node root = XMLDocumentVWS.document_element();
+    if (!root)
+        return;  // empty answer, already reported
+    pugi::xml_node payload = requiredChild(root, "XPAYLOAD");
+    const QString state = textOf(requiredChild(root, "SSTATE"));
+    if (state == QLatin1String("OK"))
+        SESSION_ID = textOf(requiredChild(payload, "SSESSION"));
+    else
+        boxes_.error(OraMessage(textOf(requiredChild(payload, "SMESSAGE"))));
+}
+
+void TDataModule1::ProcessLogoutResponse()
+{
+    pugi::xml_node root = XMLDocumentVWS.document_element();
+    if (!root)
+        return;
+    pugi::xml_node payload = requiredChild(root, "XPAYLOAD");
+    const QString state = textOf(requiredChild(root, "SSTATE"));
+    if (state != QLatin1String("OK"))
+        boxes_.error(OraMessage(textOf(requiredChild(payload, "SMESSAGE"))));
+    SESSION_ID.clear();
+}
+
+void TDataModule1::SendLogoutOnClose()
+{
+    if (SESSION_ID.isEmpty())
+        return;
+    CreateLogoutRequest();
+    DoRequest();
+}

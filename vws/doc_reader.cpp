@@ -1,0 +1,143 @@
+#include "vws/doc_reader.h"
+
+#include "common/app_error.h"
+
+#include <QStringList>
+
+namespace {
+
+QString nameOf(pugi::xml_node node)
+{
+    return QString::fromUtf8(node.name());
+}
+
+// "ROOT/XPAYLOAD/SSESSION": where in the document an error happened.
+QString pathOf(pugi::xml_node node)
+{
+    QStringList parts;
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent())
+        parts.prepend(nameOf(n));
+    return parts.isEmpty() ? QStringLiteral("(document)") : parts.join(QLatin1Char('/'));
+}
+
+void requireNode(pugi::xml_node node)
+{
+    if (!node)
+        throw AppError(QStringLiteral("XML: reading from an element that is not in the document"));
+}
+
+// 1-based line and column of a byte offset, for parser errors.
+std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
+{
+    int line = 1;
+    int column = 1;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((uchar(text[i]) & 0xC0) != 0x80) {
+            ++column;  // count characters, not UTF-8 continuation bytes
+        }
+    }
+    return {line, column};
+}
+
+}  // namespace
+
+pugi::xml_node requiredChild(pugi::xml_node parent, const char* name)
+{
+    requireNode(parent);
+    pugi::xml_node child = parent.child(name);
+    if (!child)
+        throw AppError(QStringLiteral("XML: element \"%1\" not found in \"%2\"")
+                           .arg(QString::fromUtf8(name), pathOf(parent)));
+    return child;
+}
+
+pugi::xml_node searchedChild(pugi::xml_node parent, const char* name)
+{
+    requireNode(parent);
+    return parent.child(name);
+}
+
+pugi::xml_node childAt(pugi::xml_node parent, int index)
+{
+    requireNode(parent);
+    int i = 0;
+    for (pugi::xml_node child : parent.children()) {
+        if (i == index)
+            return child;
+        ++i;
+    }
+    throw AppError(QStringLiteral("XML: element \"%1\" has no child at position %2 (it has %3)")
+                       .arg(pathOf(parent))
+                       .arg(index)
+                       .arg(i));
+}
+
+QString textOf(pugi::xml_node element)
+{
+    requireNode(element);
+    pugi::xml_node first = element.first_child();
+    if (!first)
+        return QString();
+    const bool single = !first.next_sibling();
+    const bool textual = first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata;
+    if (!single || !textual)
+        throw AppError(QStringLiteral("XML: element \"%1\" holds other content than text")
+                           .arg(pathOf(element)));
+    return QString::fromUtf8(first.value());
+}
+
+std::optional<QString> valueOf(pugi::xml_node element)
+{
+    QString text = textOf(element);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> attrValue(pugi::xml_node element, const char* name)
+{
+    requireNode(element);
+    pugi::xml_attribute attr = element.attribute(name);
+    if (!attr)
+        return std::nullopt;
+    return QString::fromUtf8(attr.value());
+}
+
+QString asText(const std::optional<QString>& value, const char* what)
+{
+    if (value)
+        return *value;
+    if (what)
+        throw AppError(QStringLiteral("XML: \"%1\" is empty (null) and cannot be read as text")
+                           .arg(QString::fromUtf8(what)));
+    throw AppError(QStringLiteral("XML: an empty (null) value cannot be read as text"));
+}
+
+bool loadDocumentText(pugi::xml_document& doc, const QByteArray& utf8)
+{
+    doc.reset();
+    if (utf8.trimmed().isEmpty())
+        return false;
+    // The text is taken as UTF-8 whatever its own declaration says. The default options keep
+    // DOCTYPE, comments and processing instructions out of the tree and expand only the
+    // predefined entities and character references.
+    const pugi::xml_parse_result result =
+        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) {
+        doc.reset();
+        const auto [line, column] = lineAndColumn(utf8, qsizetype(result.offset));
+        throw AppError(QStringLiteral("XML parse error: %1 (line %2, column %3)")
+                           .arg(QString::fromUtf8(result.description()))
+                           .arg(line)
+                           .arg(column));
+    }
+    return true;
+}
+
+bool loadDocumentText(pugi::xml_document& doc, const QString& text)
+{
+    return loadDocumentText(doc, text.toUtf8());
+}

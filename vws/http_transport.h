@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One HTTP POST and what came back. The transport only carries bytes; what a status or a
+// body means is the caller's business.
+struct HttpPost {
+    QByteArray url;
+    QByteArray body;
+    QByteArray contentType;  // sent as Content-Type
+    QByteArray accept;       // sent as Accept
+    QString caFile;          // PEM bundle to trust instead of the system store; empty: system store
+};
+
+struct HttpAnswer {
+    int status = 0;
+    QByteArray statusLine;   // "HTTP/1.1 503 Service Unavailable", without CR LF
+    QByteArray contentType;  // the answer's Content-Type, empty when none
+    QByteArray body;
+};
+
+class HttpTransport {
+public:
+    virtual ~HttpTransport() = default;
+
+    // Sends the request and waits for the answer, following redirects. Every status is an
+    // answer. Throws AppError "REST request failed: " + reason when no answer arrives
+    // (name resolution, connection, certificate, time-out).
+    virtual HttpAnswer post(const HttpPost& request) = 0;
+};
