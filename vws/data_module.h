@@ -2,6 +2,9 @@
 
 #include "common/modal_boxes.h"
 #include "vws/http_transport.h"
+#include "zorvdb/database.h"
+#include "zorvdb/query.h"
+#include "zorvdb/transaction.h"
 
 #include <QString>
 
@@ -35,6 +38,14 @@ public:
 
     pugi::xml_document XMLDocumentVWS;
     QString SESSION_ID;
+
+    // The ZORV database: one connection, its one transaction and the three query objects that
+    // share them (look-ups; payment-schedule lines; agreement rows).
+    zorvdb::Database ZORVDatabase;
+    zorvdb::Transaction ZORVTransaction{ZORVDatabase};
+    zorvdb::Query IBQuery_Dict{ZORVDatabase, ZORVTransaction};
+    zorvdb::Query IBQuery_Spec{ZORVDatabase, ZORVTransaction};
+    zorvdb::Query IBQuery_Master{ZORVDatabase, ZORVTransaction};
     TRESTResponseVWS RESTResponseVWS;
 
     // Discards the module document and builds the request envelope with the action code
