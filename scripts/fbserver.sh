@@ -80,6 +80,10 @@ pid_alive() {
     [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
 }
 
+port_taken() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null
+}
+
 answers() {
     # A tiny SQL round trip through TCP proves the server is listening and the password works.
     client_env "$FB_ISQL" -q -user SYSDBA -password "$PASSWORD" \
@@ -90,9 +94,15 @@ cmd_start() {
     if pid_alive; then
         return 0
     fi
+    # Another server on the port would answer in place of ours.
+    if port_taken; then
+        die "port $PORT is already in use (another server? set ZV_FB_PORT)"
+    fi
     write_config
     make_security_db
-    client_env "$FB_SERVER" -p "$PORT" >"$R/firebird.out" 2>&1 &
+    # A plain command (not a function) in the background: $! is the server's own pid.
+    # The port and the bind address come from $R/firebird.conf (-p would listen on every address).
+    FIREBIRD=$R FIREBIRD_LOCK=$R/lock "$FB_SERVER" </dev/null >"$R/firebird.out" 2>&1 &
     echo $! >"$PIDFILE"
     for _ in $(seq 1 100); do
         if answers; then
@@ -148,7 +158,13 @@ cmd_alias() {
         }
         { print }' "$R/databases.conf" >"$tmp"
     printf '%s = %s\n' "$name" "$file" >>"$tmp"
-    # The server notices a changed file by its modification time; a rename keeps it atomic.
+    # The server re-reads the file when its modification time (in whole seconds) changes: two
+    # edits within one second would go unnoticed, so the time always moves on by at least one.
+    local before now
+    before=$(stat -c %Y "$R/databases.conf")
+    now=$(date +%s)
+    [ "$now" -gt "$before" ] || now=$((before + 1))
+    touch -d "@$now" "$tmp"
     mv "$tmp" "$R/databases.conf"
 }
 

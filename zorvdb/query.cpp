@@ -94,14 +94,15 @@ PreparedStatement& Query::prepare()
     // Everything that can be refused without the server is refused before a transaction starts.
     std::vector<BoundArg> args;
     args.reserve(size_t(t.upperNames.size()));
-    for (const QString& name : t.upperNames) {
-        const auto it = params_.constFind(name);
+    for (qsizetype i = 0; i < t.upperNames.size(); ++i) {
+        const QString& written = t.rewritten.names.at(i);
+        const auto it = params_.constFind(t.upperNames.at(i));
         if (it == params_.constEnd())
-            throw DbError(QStringLiteral("Параметр «%1» не задан").arg(name), sql_);
+            throw DbError(QStringLiteral("Параметр «%1» не задан").arg(written), sql_);
         try {
             args.push_back(toArg(*it));
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("Параметр «%1»: %2").arg(name, e.text()), sql_);
+            throw DbError(QStringLiteral("Параметр «%1»: %2").arg(written, e.text()), sql_);
         }
     }
     ITransaction* tra = tra_.handle();
@@ -186,6 +187,20 @@ Value Query::field(const QString& name) const
     const int index = stmt_->columnIndex(name);
     if (index < 0)
         throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name), sql_);
+    return stmt_->read(index, row_.data());
+}
+
+int Query::fieldCount() const
+{
+    return stmt_ ? int(stmt_->columns().size()) : 0;
+}
+
+Value Query::fieldAt(int index) const
+{
+    if (!open_ || eof_ || !stmt_)
+        throw DbError(QStringLiteral("Нет текущей записи для поля №%1").arg(index), sql_);
+    if (index < 0 || index >= fieldCount())
+        throw DbError(QStringLiteral("Поля №%1 нет в результате").arg(index), sql_);
     return stmt_->read(index, row_.data());
 }
 

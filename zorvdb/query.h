@@ -47,6 +47,9 @@ public:
     void next();
     // Column of the current row by alias or field name. DbError without a current row.
     Value field(const QString& name) const;
+    // Columns of the result by position, for callers that do not know the names.
+    int fieldCount() const;
+    Value fieldAt(int index) const;
     // Fetches every remaining row and counts all rows of the result; the current row stays.
     int rowCount();
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "zorvdb/value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Helpers for tests that need the private Firebird server (scripts/fbserver.sh). CTest starts the
+// server through the fixture "zv_fb" and gives every database test FIREBIRD=<root>, so the
+// program's own names (localhost:..., aliases such as C:\Ambrel\...) reach it unchanged.
+namespace fbtest {
+
+struct ServerInfo {
+    QString root;
+    int port = 0;
+};
+
+// The build's test server: root from FIREBIRD (as CTest sets it), port from the build.
+ServerInfo testServer();
+
+// Runs scripts/fbserver.sh for that server; returns its output. Throws std::runtime_error on failure.
+QString runFbScript(const QStringList& args, const ServerInfo& server = testServer());
+
+// Adds or replaces an alias in the server's databases.conf; the running server picks it up.
+void mapAlias(const QString& alias, const QString& file, const ServerInfo& server = testServer());
+
+// Drops <file> if present and creates it from db/schema.sql and db/seed.sql for that year.
+void createDatabase(const QString& file, int year, const ServerInfo& server = testServer());
+
+// "localhost:" + file: the connection name of a file on the test server.
+QString localName(const QString& file);
+
+// Runs one statement on a connection of its own and commits. rows() returns every row.
+QList<QList<zorvdb::Value>> rows(const QString& connectionName, const QString& sql);
+void exec(const QString& connectionName, const QString& sql);
+
+// A fresh seeded database in a temporary folder of its own, removed with the object.
+class FreshDatabase {
+public:
+    explicit FreshDatabase(int year = 2026);
+    QString file() const { return file_; }
+    QString name() const { return localName(file_); }
+    QList<QList<zorvdb::Value>> rows(const QString& sql) const { return fbtest::rows(name(), sql); }
+    zorvdb::Value scalar(const QString& sql) const;  // first column of the first row; null when none
+    void exec(const QString& sql) const { fbtest::exec(name(), sql); }
+
+private:
+    QTemporaryDir dir_;
+    QString file_;
+};
+
+// A second private server on another port and root, started for one test and stopped after it.
+class ExtraServer {
+public:
+    explicit ExtraServer(int port);
+    ~ExtraServer();  // stops the server; its root stays for a look after a failure
+    ExtraServer(const ExtraServer&) = delete;
+    ExtraServer& operator=(const ExtraServer&) = delete;
+    const ServerInfo& info() const { return info_; }
+
+private:
+    ServerInfo info_;
+};
+
+}  // namespace fbtest
