@@ -1,0 +1,113 @@
+#include "app/customer_inn.h"
+
+#include "common/main_controls.h"
+#include "common/modal_boxes.h"
+#include "common/program_settings.h"
+#include "zorvdb/query.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <optional>
+
+namespace {
+
+const QString kIdKey = QStringLiteral("ID");
+
+QString storedProposal()
+{
+    auto settings = openProgramSettings();
+    if (settings->status() != QSettings::NoError)
+        return QString();
+    return settings->value(kIdKey).toString();
+}
+
+void storeInn(qint64 inn)
+{
+    auto settings = openProgramSettings();
+    if (settings->status() != QSettings::NoError)
+        return;
+    settings->setValue(kIdKey, QString::number(inn));
+    settings->sync();
+}
+
+// The whole answer as a signed 64-bit integer; blanks or any other character refuse it.
+std::optional<qint64> toInn(const QString& answer)
+{
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(answer).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = answer.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+int countDistinctCustomers(zorvdb::Query& dict, QString& singleInn)
+{
+    dict.close();
+    dict.sqlClear();
+    dict.sqlAdd(QStringLiteral("select T.CLIENT_INN"));
+    dict.sqlAdd(QStringLiteral("  from AGREEMENTS T"));
+    dict.sqlAdd(QStringLiteral(" group by T.CLIENT_INN"));
+    dict.open();
+    if (!dict.eof()) {
+        const zorvdb::Value inn = dict.field(QStringLiteral("CLIENT_INN"));
+        singleInn = QString::number(inn.isNull() ? 0 : inn.toInt64());
+    }
+    return dict.rowCount();
+}
+
+bool agreementsNameCustomer(zorvdb::Query& dict, qint64 inn)
+{
+    dict.close();
+    dict.sqlClear();
+    dict.sqlAdd(QStringLiteral("select T.CLIENT_INN"));
+    dict.sqlAdd(QStringLiteral("  from AGREEMENTS T"));
+    dict.sqlAdd(QStringLiteral(" where T.CLIENT_INN = :INN"));
+    dict.setParam(QStringLiteral("INN"), zorvdb::Value(inn));
+    dict.open();
+    return !dict.eof();
+}
+
+}  // namespace
+
+void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& controls)
+{
+    const QString proposal = storedProposal();
+
+    QString singleInn;
+    const int customers = countDistinctCustomers(dict, singleInn);
+
+    QString inn;
+    std::optional<qint64> typed;
+    if (customers == 1)
+        inn = singleInn;
+
+    while (inn.isEmpty()) {
+        const QString answer = boxes.input(QStringLiteral("ИНН юридического лица не определен"),
+                                           QStringLiteral("Введите ИНН"), proposal);
+        if (answer.isEmpty())
+            break;
+        const std::optional<qint64> value = toInn(answer);
+        if (!value) {
+            boxes.error(QStringLiteral("Значение ") + answer + QStringLiteral(" не может быть ИНН."));
+            continue;
+        }
+        if (customers != 0 && !agreementsNameCustomer(dict, *value)) {
+            boxes.error(QStringLiteral("В БД ЗОРВ не найдены контракты заказчика с ИНН ") + answer);
+            continue;
+        }
+        inn = answer;
+        typed = value;
+    }
+
+    controls.customerInn = inn;
+    if (inn.isEmpty()) {
+        controls.jurPesLabelCaption = QStringLiteral("ЗОРВ: ИНН ЮЛ НЕ УКАЗАН");
+        return;
+    }
+    controls.jurPesLabelCaption = QStringLiteral("ЗОРВ: ИНН ЮЛ ") + inn;
+    // An INN taken from the database leaves the stored proposal as it was.
+    if (typed)
+        storeInn(*typed);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class ModalBoxes;
+struct MainControls;
+namespace zorvdb {
+class Query;
+}
+
+// Settles the customer INN once at start-up: taken from the database when its agreements name
+// exactly one customer, otherwise asked for (proposing the stored ID) and checked against the
+// agreements. Sets the INN and the INN label's caption in `controls`; stores an accepted typed
+// answer as ID. A failing statement is not caught here.
+void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& controls);

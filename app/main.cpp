@@ -1,0 +1,31 @@
+#include "app/main_logic.h"
+#include "app/main_window.h"
+#include "app/qt_modal_boxes.h"
+#include "common/app_title.h"
+#include "logon/logon_dlg.h"
+#include "vws/data_module.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zorv2velmar"));
+    QApplication::setApplicationDisplayName(appTitle());
+
+    QtModalBoxes boxes;
+
+    // The three long-lived objects, in this order: the module, the main window, the logon dialog.
+    auto DataModule1 = std::make_unique<TDataModule1>(boxes);
+    MainLogic logic(*DataModule1, boxes, [] { return QDate::currentDate().year(); });
+    TForm_zorv2velmar Form_zorv2velmar(logic, boxes);
+    Form_zorv2velmar.FormCreate();
+    TLogonDlg LogonDlg(logic.session(), boxes, &Form_zorv2velmar);
+    logic.setLogonDialog(&LogonDlg);
+
+    Form_zorv2velmar.show();
+    return app.exec();
+}

@@ -1,0 +1,64 @@
+#include "app/main_logic.h"
+
+#include "app/customer_inn.h"
+#include "common/app_title.h"
+#include "common/modal_boxes.h"
+#include "grids/grid_operations.h"
+#include "vws/data_module.h"
+
+#include <exception>
+
+MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<int()> currentYear)
+    : dm_(dataModule)
+    , boxes_(boxes)
+    , currentYear_(std::move(currentYear))
+    , session_(dataModule)
+    , sessionControls_(controls, session_, prompt_, [this] { DeleteAllRows(contractsGrid); })
+{
+}
+
+void MainLogic::FormCreate()
+{
+    // Sums are read with ',' as the decimal separator (see the sum conversion); nothing to set here.
+    const int year = currentYear_();
+    controls.contractYearItems = {QString::number(year - 1), QString::number(year)};
+    controls.contractYearIndex = 1;
+
+    LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year);
+    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls);
+    GridUpdate(logGrid, 1);
+    GridUpdate(contractsGrid, 2);
+    VelmarAuthEvent();
+}
+
+void MainLogic::FormClose()
+{
+    // A service that cannot be reached must not keep the user from quitting: the failure is
+    // shown after the database is closed, and the window closes all the same.
+    std::exception_ptr logoutFailure;
+    try {
+        if (!dm_.SESSION_ID.isEmpty())
+            dm_.SendLogoutOnClose();
+    } catch (...) {
+        logoutFailure = std::current_exception();
+    }
+    dm_.ZORVDatabase.close();
+    if (logoutFailure)
+        std::rethrow_exception(logoutFailure);
+}
+
+void MainLogic::JurPesLabelClick()
+{
+    boxes_.message(ModalBoxes::Icon::None, QStringLiteral("ZORVDatabase:") + dm_.ZORVDatabase.databaseName(),
+                   appTitle());
+}
+
+void MainLogic::ContractsUpdateBtnClick()
+{
+    // Wired once the contracts query lands.
+}
+
+void MainLogic::ContractImportClick()
+{
+    // Wired once the transfer lands.
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/zorv_location.h"
+#include "common/main_controls.h"
+#include "grids/grid_model.h"
+#include "grids/import_log.h"
+#include "logon/logon_prompt.h"
+#include "logon/session_controls.h"
+#include "logon/session_service.h"
+
+#include <functional>
+
+class ModalBoxes;
+class TDataModule1;
+class TransferProgress;
+
+// The main window's state and operations, without the widgets: the window shows this state and
+// hands every user action to one of these operations (through the general error rule).
+class MainLogic {
+public:
+    MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<int()> currentYear);
+
+    MainControls controls;
+    GridModel contractsGrid{QStringLiteral("ContractsGrid")};
+    GridModel logGrid{QStringLiteral("LogGrid")};
+    ImportCounter successCnt;
+    ImportCounter failCnt;
+    FailureState failure;
+    ZorvLocation location;
+
+    TDataModule1& dataModule() { return dm_; }
+    SessionService& session() { return session_; }
+    // The logon dialog is created after the window; until then there is nothing to show.
+    void setLogonDialog(LogonPrompt* dialog) { prompt_.dialog = dialog; }
+    void setTransferProgress(TransferProgress* progress) { progress_ = progress; }
+
+    void FormCreate();
+    void FormClose();
+    void JurPesLabelClick();
+
+    void VelmarAuthEvent() { sessionControls_.VelmarAuthEvent(); }
+    void VelmarLogonBtnClick() { sessionControls_.VelmarLogonBtnClick(); }
+    void VelmarLogoffBtnClick() { sessionControls_.VelmarLogoffBtnClick(); }
+
+    void ContractsUpdateBtnClick();
+    void ContractImportClick();
+
+private:
+    struct DeferredPrompt : LogonPrompt {
+        LogonPrompt* dialog = nullptr;
+        void runLogonDialog() override
+        {
+            if (dialog)
+                dialog->runLogonDialog();
+        }
+        QString logonUserName() const override { return dialog ? dialog->logonUserName() : QString(); }
+    };
+
+    TDataModule1& dm_;
+    ModalBoxes& boxes_;
+    std::function<int()> currentYear_;
+    DeferredPrompt prompt_;
+    DataModuleSession<TDataModule1> session_;
+    SessionControls sessionControls_;
+    TransferProgress* progress_ = nullptr;
+};

@@ -1,0 +1,202 @@
+#include "app/main_window.h"
+
+#include "app/button_pictures.h"
+#include "app/main_logic.h"
+#include "common/app_title.h"
+#include "common/guarded.h"
+#include "grids/counter_label.h"
+#include "grids/string_grid_view.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int x, int y, bool bold = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                    const QIcon& picture = QIcon())
+{
+    auto* b = new QPushButton(picture, text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TForm_zorv2velmar::TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , logic_(logic)
+    , boxes_(boxes)
+{
+    setObjectName(QStringLiteral("Form_zorv2velmar"));
+    setWindowTitle(appTitle());
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+    setFixedSize(992, 673);
+    buildControls();
+    setTabOrder();
+    showState();
+}
+
+void TForm_zorv2velmar::buildControls()
+{
+    JurPesLabel = label(this, "JurPesLabel", QStringLiteral("ЗОРВ: ИНН ЮЛ"), 8, 13, true);
+    JurPesLabel->setCursor(Qt::PointingHandCursor);
+    JurPesLabel->installEventFilter(this);
+
+    VelmarLogonState = label(this, "VelmarLogonState", QString(), 487, 13, true);
+    VelmarLogonState->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    VelmarLogonState->setGeometry(487, 13, 235, VelmarLogonState->sizeHint().height());
+
+    VelmarLogonBtn = button(this, "VelmarLogonBtn", QStringLiteral("Подключиться"), {728, 8, 125, 25}, keyPicture());
+    VelmarLogonBtn->setIconSize({16, 16});
+    VelmarLogoffBtn = button(this, "VelmarLogoffBtn", QStringLiteral("Отключиться"), {859, 8, 125, 25});
+
+    PageControlUnit = new QTabWidget(this);
+    PageControlUnit->setObjectName(QStringLiteral("PageControlUnit"));
+    PageControlUnit->setGeometry(0, 32, 992, 641);
+
+    ContractsTab = new QWidget;
+    ContractsTab->setObjectName(QStringLiteral("ContractsTab"));
+    PageControlUnit->addTab(ContractsTab, QStringLiteral("Контракты [ВЕЛМАР -> ЗОРВ]"));
+    LogTab = new QWidget;
+    LogTab->setObjectName(QStringLiteral("LogTab"));
+    PageControlUnit->addTab(LogTab, QStringLiteral("Журнал импорта"));
+
+    Label6 = label(ContractsTab, "Label6", QStringLiteral("Год"), 8, 18);
+    ContractYear = new QComboBox(ContractsTab);
+    ContractYear->setObjectName(QStringLiteral("ContractYear"));
+    ContractYear->setEditable(false);
+    ContractYear->setGeometry(36, 14, 85, ContractYear->sizeHint().height());
+    ContractsUpdateBtn = button(ContractsTab, "ContractsUpdateBtn", QStringLiteral("Обновить"), {127, 9, 105, 33}, refreshPicture());
+    ContractsUpdateBtn->setIconSize({18, 18});
+    ContractImport = button(ContractsTab, "ContractImport", QStringLiteral("Перенос отмеченных записей"), {693, 8, 289, 33}, tickPicture());
+    ContractImport->setIconSize({18, 18});
+    ContractImport->setDefault(true);
+    ContractsGrid = new StringGridView(logic_.contractsGrid, StringGridView::Kind::Contracts, ContractsTab);
+    ContractsGrid->setObjectName(QStringLiteral("ContractsGrid"));
+    ContractsGrid->setGeometry(0, 48, 983, 564);
+
+    Label2 = label(LogTab, "Label2", QStringLiteral("Перенесено успешно:"), 8, 8);
+    SuccessCnt = new CounterLabel(logic_.successCnt, CounterLabel::Kind::Success, LogTab);
+    SuccessCnt->move(122, 8);
+    Label3 = label(LogTab, "Label3", QStringLiteral("Ошибки:"), 8, 26);
+    FailCnt = new CounterLabel(logic_.failCnt, CounterLabel::Kind::Fail, LogTab);
+    FailCnt->move(54, 26);
+    LogGrid = new StringGridView(logic_.logGrid, StringGridView::Kind::Log, LogTab);
+    LogGrid->setObjectName(QStringLiteral("LogGrid"));
+    LogGrid->setGeometry(0, 48, 983, 564);
+
+    connect(VelmarLogonBtn, &QPushButton::clicked, this, [this] { VelmarLogonBtnClick(); });
+    connect(VelmarLogoffBtn, &QPushButton::clicked, this, [this] { VelmarLogoffBtnClick(); });
+    connect(ContractsUpdateBtn, &QPushButton::clicked, this, [this] { ContractsUpdateBtnClick(); });
+    connect(ContractImport, &QPushButton::clicked, this, [this] { ContractImportClick(); });
+    connect(ContractYear, &QComboBox::currentIndexChanged, this,
+            [this](int index) { logic_.controls.contractYearIndex = index; });
+    connect(PageControlUnit, &QTabWidget::currentChanged, this, [this](int index) {
+        logic_.controls.page = index == 1 ? MainControls::LogTab : MainControls::ContractsTab;
+    });
+}
+
+void TForm_zorv2velmar::setTabOrder()
+{
+    // Contracts tab: year list, transfer, refresh, grid. Top level: tabs, logoff, logon.
+    QWidget::setTabOrder(ContractYear, ContractImport);
+    QWidget::setTabOrder(ContractImport, ContractsUpdateBtn);
+    QWidget::setTabOrder(ContractsUpdateBtn, ContractsGrid);
+    QWidget::setTabOrder(ContractsGrid, PageControlUnit);
+    QWidget::setTabOrder(PageControlUnit, VelmarLogoffBtn);
+    QWidget::setTabOrder(VelmarLogoffBtn, VelmarLogonBtn);
+}
+
+void TForm_zorv2velmar::guarded(const std::function<void()>& handler)
+{
+    runGuarded(boxes_, handler);
+    showState();
+}
+
+void TForm_zorv2velmar::FormCreate()
+{
+    guarded([this] { logic_.FormCreate(); });
+}
+
+void TForm_zorv2velmar::showState()
+{
+    const MainControls& c = logic_.controls;
+    JurPesLabel->setText(c.jurPesLabelCaption);
+    JurPesLabel->adjustSize();
+    VelmarLogonState->setText(c.velmarLogonStateCaption);
+    VelmarLogonBtn->setEnabled(c.velmarLogonBtnEnabled);
+    VelmarLogoffBtn->setEnabled(c.velmarLogoffBtnEnabled);
+    ContractsUpdateBtn->setEnabled(c.contractsUpdateBtnEnabled);
+    ContractImport->setEnabled(c.contractImportEnabled);
+
+    if (ContractYear->count() != c.contractYearItems.size()) {
+        const QSignalBlocker block(ContractYear);
+        ContractYear->clear();
+        ContractYear->addItems(c.contractYearItems);
+    }
+    if (ContractYear->currentIndex() != c.contractYearIndex) {
+        const QSignalBlocker block(ContractYear);
+        ContractYear->setCurrentIndex(c.contractYearIndex);
+    }
+    PageControlUnit->setCurrentIndex(c.page == MainControls::LogTab ? 1 : 0);
+
+    SuccessCnt->refresh();
+    FailCnt->refresh();
+    ContractsGrid->refresh();
+    LogGrid->refresh();
+}
+
+bool TForm_zorv2velmar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == JurPesLabel && event->type() == QEvent::MouseButtonRelease) {
+        JurPesLabelClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
+{
+    // The transfer button is the window's default button: Enter that no control used presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (ContractImport->isEnabled() && ContractImport->isVisible())
+            ContractImport->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
+{
+    guarded([this] { logic_.FormClose(); });
+    event->accept();
+}
+
+void TForm_zorv2velmar::JurPesLabelClick() { guarded([this] { logic_.JurPesLabelClick(); }); }
+void TForm_zorv2velmar::VelmarLogonBtnClick() { guarded([this] { logic_.VelmarLogonBtnClick(); }); }
+void TForm_zorv2velmar::VelmarLogoffBtnClick() { guarded([this] { logic_.VelmarLogoffBtnClick(); }); }
+void TForm_zorv2velmar::ContractsUpdateBtnClick() { guarded([this] { logic_.ContractsUpdateBtnClick(); }); }
+void TForm_zorv2velmar::ContractImportClick() { guarded([this] { logic_.ContractImportClick(); }); }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class MainLogic;
+class ModalBoxes;
+class StringGridView;
+class CounterLabel;
+
+// The main window: a fixed-size window that shows the state held by MainLogic and hands every
+// user action to it. Each slot runs through the general error rule, then refreshes the controls.
+class TForm_zorv2velmar : public QWidget {
+    Q_OBJECT
+public:
+    TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidget* parent = nullptr);
+
+    // Runs the creation steps; every box they raise is shown before the window is.
+    void FormCreate();
+
+    // Takes the state of MainLogic into the controls.
+    void showState();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setTabOrder();
+    void guarded(const std::function<void()>& handler);
+
+    void JurPesLabelClick();
+    void VelmarLogonBtnClick();
+    void VelmarLogoffBtnClick();
+    void ContractsUpdateBtnClick();
+    void ContractImportClick();
+
+    MainLogic& logic_;
+    ModalBoxes& boxes_;
+
+    QLabel* JurPesLabel = nullptr;
+    QLabel* VelmarLogonState = nullptr;
+    QPushButton* VelmarLogonBtn = nullptr;
+    QPushButton* VelmarLogoffBtn = nullptr;
+    QTabWidget* PageControlUnit = nullptr;
+    QWidget* ContractsTab = nullptr;
+    QWidget* LogTab = nullptr;
+    QLabel* Label6 = nullptr;
+    QComboBox* ContractYear = nullptr;
+    QPushButton* ContractsUpdateBtn = nullptr;
+    QPushButton* ContractImport = nullptr;
+    StringGridView* ContractsGrid = nullptr;
+    QLabel* Label2 = nullptr;
+    CounterLabel* SuccessCnt = nullptr;
+    QLabel* Label3 = nullptr;
+    CounterLabel* FailCnt = nullptr;
+    StringGridView* LogGrid = nullptr;
+};

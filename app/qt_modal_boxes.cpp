@@ -1,0 +1,39 @@
+#include "app/qt_modal_boxes.h"
+
+#include "common/app_title.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(ModalBoxes::Icon icon)
+{
+    switch (icon) {
+    case ModalBoxes::Icon::Error: return QMessageBox::Critical;
+    case ModalBoxes::Icon::Warning: return QMessageBox::Warning;
+    case ModalBoxes::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void QtModalBoxes::message(Icon icon, const QString& text, const QString& caption)
+{
+    QMessageBox box(toQt(icon), caption.isEmpty() ? appTitle() : caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString QtModalBoxes::input(const QString& caption, const QString& prompt, const QString& proposal)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposal);
+    dialog.setInputMode(QInputDialog::TextInput);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : proposal;
+}

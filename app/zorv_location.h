@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class ModalBoxes;
+namespace zorvdb {
+class Database;
+}
+
+// Where the ZORV database of a year lives: host and directory settle at start-up and the
+// transfer re-connects to another year's file on the same host and directory.
+struct ZorvLocation {
+    static QString defaultDirectory() { return QStringLiteral("C:\\Ambrel\\ZORV\\Database\\"); }
+    static QString programFilesDirectory() { return QStringLiteral("C:\\Program Files\\Ambrel\\ZORV\\Database\\"); }
+
+    QString serverHost = QStringLiteral("localhost");
+    QString databaseDirectory = defaultDirectory();
+
+    // host:directory + "karvex" + year + ".gdb"; nothing is inserted, so an empty host gives ":C:\...".
+    QString databaseNameFor(int year) const;
+};
+
+// The start-up search for the current year's database: the default place, then a typed server
+// address, then the Program Files directory. Reports a final failure by a message; never throws.
+void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year);
+
+// Closes the connection and opens the database of `year` at the settled place. A failure shows
+// its message and returns; no fallback is tried.
+void ConnectYearDatabase(zorvdb::Database& db, const ZorvLocation& where, ModalBoxes& boxes, int year);
+
+inline QString zorvConnectFailedText() { return QStringLiteral("Ошибка подключения к БД ЗОРВ"); }
