@@ -77,7 +77,8 @@ pid_alive() {
     [ -f "$PIDFILE" ] || return 1
     local pid
     pid=$(cat "$PIDFILE")
-    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
+    # A stale pid file may name a process that now runs something else.
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(ps -o comm= -p "$pid")" = firebird ]
 }
 
 port_taken() {
