@@ -129,22 +129,22 @@ int main(int argc, char** argv)
         db.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(kPort).arg(file));
         db.open();
         zorvdb::Transaction tra(db);
-        zorvdb::Query spec(db, tra), dict(db, tra);
+        zorvdb::Query schedule(db, tra), dict(db, tra);
         int nextId = 1;
 
         const double asProgram = best(rounds, [&] {
             for (int i = 0; i < rows; ++i) {
-                setUpInsert(spec);
-                bindRow(spec, nextId++);
-                spec.execSQL();
+                setUpInsert(schedule);
+                bindRow(schedule, nextId++);
+                schedule.execSQL();
             }
             tra.rollback();
         });
         const double floor = best(rounds, [&] {
-            setUpInsert(spec);
+            setUpInsert(schedule);
             for (int i = 0; i < rows; ++i) {
-                bindRow(spec, nextId++);
-                spec.execSQL();
+                bindRow(schedule, nextId++);
+                schedule.execSQL();
             }
             tra.rollback();
         });
