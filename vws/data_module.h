@@ -11,6 +11,9 @@
 #include <memory>
 #include <pugixml.hpp>
 
+class GridModel;
+struct MainControls;
+
 // Status and body text of the last exchange that got an answer.
 struct TRESTResponseVWS {
     int StatusCode = 0;
@@ -73,6 +76,13 @@ public:
     void ProcessLogonResponse();
     // Shows a refusal, then empties SESSION_ID whatever the service answered.
     void ProcessLogoutResponse();
+
+    // EXEC_STORED of the contracts procedure for a year and a customer INN (contracts_query.cpp).
+    void CreateContractsRequest(const QString& year, const QString& inn);
+    // Reads the contracts query's answer: shows a refusal, or puts the contract document into
+    // XMLDocumentVWS and appends one row per contract to the grid; sets the refresh and
+    // transfer buttons' states for the outcome.
+    void ProcessContractsResponse(GridModel& contractsGrid, MainControls& controls);
 
     // For the main window's closing: sends LOG_OUT when a session is open and examines no
     // answer (SESSION_ID is kept). Transport failures are thrown like DoRequest's.

@@ -1,0 +1,140 @@
+// The contracts query: EXEC_STORED of the contracts procedure and the processing of its answer.
+#include "vws/contracts_query.h"
+
+#include "common/main_controls.h"
+#include "grids/grid_model.h"
+#include "grids/grid_operations.h"
+#include "vws/contract_document.h"
+#include "vws/data_module.h"
+#include "vws/doc_reader.h"
+#include "vws/envelope.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+bool isNamed(pugi::xml_node node, const char* name)
+{
+    return std::strcmp(node.name(), name) == 0;
+}
+
+bool valueIs(pugi::xml_node element, const char* expected)
+{
+    const std::optional<QString> value = valueOf(element);
+    return value && *value == QLatin1String(expected);
+}
+
+void setButtons(MainControls& controls, bool updateEnabled, bool importEnabled)
+{
+    controls.contractsUpdateBtnEnabled = updateEnabled;
+    controls.contractImportEnabled = importEnabled;
+}
+
+void appendArgument(pugi::xml_node arguments, const char* name, const QString& value)
+{
+    pugi::xml_node argument = arguments.append_child("XARGUMENT");
+    appendTextElement(argument, "SNAME", QString::fromLatin1(name));
+    appendTextElement(argument, "SDATA_TYPE", QStringLiteral("STR"));
+    appendTextElement(argument, "VALUE", value);
+}
+
+}  // namespace
+
+void TDataModule1::CreateContractsRequest(const QString& year, const QString& inn)
+{
+    pugi::xml_node payload = CreateRequestEnvelope("EXEC_STORED");
+    appendTextElement(payload, "SSESSION", SESSION_ID);
+    appendTextElement(payload, "SSTORED", QString::fromLatin1(kContractsProcedure));
+    pugi::xml_node arguments = payload.append_child("XARGUMENTS");
+    appendArgument(arguments, "SYEAR", year);
+    appendArgument(arguments, "SINN", inn);
+}
+
+void TDataModule1::ProcessContractsResponse(GridModel& contractsGrid, MainControls& controls)
+{
+    const pugi::xml_node answer = XMLDocumentVWS.document_element();
+    if (!answer)
+        return;  // an empty answer, already reported
+
+    bool failed = false;
+    QString errorText;
+
+    // The service's own status. A refusal's text is taken only from an XPAYLOAD that follows
+    // the failed SSTATE; a child the envelope does not have is refused with #1 unless such a
+    // text follows it.
+    pugi::xml_node payload;
+    for (pugi::xml_node child : answer.children()) {
+        if (isNamed(child, "SSTATE")) {
+            if (!valueIs(child, "OK"))
+                failed = true;
+        } else if (isNamed(child, "XPAYLOAD")) {
+            if (failed)
+                errorText = OraMessage(asText(valueOf(searchedChild(child, "SMESSAGE")), "SMESSAGE"));
+            else
+                payload = child;
+        } else {
+            failed = true;
+            errorText = QStringLiteral("Ошибка обработки данных #1");
+        }
+    }
+    if (failed) {
+        boxes_.error(errorText);
+        setButtons(controls, false, false);
+        return;
+    }
+
+    // The output arguments: the one named CB64XML carries the contract document, which takes
+    // the answer's place in the module document. Without it the answer stays and is refused
+    // below with #3.
+    const pugi::xml_node arguments = childAt(payload, 0);
+    for (pugi::xml_node argument : arguments.children()) {
+        const pugi::xml_node name = searchedChild(argument, "SNAME");
+        if (!name) {
+            boxes_.error(QStringLiteral("Ошибка обработки данных #2"));
+            setButtons(controls, false, false);
+            return;
+        }
+        if (valueIs(name, "CB64XML")) {
+            ContractDocumentBytes bytes =
+                decodeContractDocument(requiredTextBytes(searchedChild(argument, "VALUE"), "VALUE"));
+            parseContractDocument(XMLDocumentVWS, std::move(bytes));
+            break;
+        }
+    }
+
+    // The contract document's own status.
+    pugi::xml_node listHolder;
+    for (pugi::xml_node child : XMLDocumentVWS.document_element().children()) {
+        if (isNamed(child, "STATUS")) {
+            if (!valueIs(child, "OK"))
+                failed = true;
+        } else if (isNamed(child, "MESSAGE")) {
+            if (failed)
+                errorText = asText(valueOf(child), "MESSAGE");
+            else
+                listHolder = child;
+        } else {
+            failed = true;
+            errorText = QStringLiteral("Ошибка обработки данных #3");
+        }
+    }
+    if (failed) {
+        boxes_.error(errorText);
+        setButtons(controls, true, false);
+        return;
+    }
+
+    appendContractRows(contractsGrid, childAt(listHolder, 0));
+    emit contractsGrid.repaintRequested();
+    setButtons(controls, true, true);
+}
+
+void ContractsUpdateBtnClick(TDataModule1& dm, GridModel& contractsGrid, MainControls& controls)
+{
+    setButtons(controls, false, false);
+    DeleteAllRows(contractsGrid);
+    dm.CreateContractsRequest(controls.contractYearText(), controls.customerInn);
+    dm.DoRequest();
+    dm.ProcessContractsResponse(contractsGrid, controls);
+}
