@@ -1,0 +1,56 @@
+#include "zorvdb/conversions.h"
+
+#include "common/app_error.h"
+
+#include <gtest/gtest.h>
+
+using namespace zorvdb;
+
+TEST(Conversions, ZorvDateDropsHyphensOnly)
+{
+    EXPECT_EQ(get_zorv_date(QStringLiteral("2026-03-15")), 20260315);
+    EXPECT_EQ(get_zorv_date(QStringLiteral("2026-3-5")), 202635);  // passed on as it is
+    for (const char* bad : {"2026-03-1x", "2026/03/15", "", " 2026-03-15"})
+        EXPECT_THROW(get_zorv_date(QString::fromLatin1(bad).isEmpty() ? ElementValue() : ElementValue(QString::fromLatin1(bad))),
+                     AppError)
+            << bad;
+}
+
+TEST(Conversions, SumsTakeEitherSeparator)
+{
+    EXPECT_EQ(StrSummVal(QStringLiteral("1234.56")), QStringLiteral("1234,56"));
+    EXPECT_EQ(StrSummVal(QStringLiteral("1,234.56")), QStringLiteral("1,234,56"));
+    EXPECT_DOUBLE_EQ(summValue(QStringLiteral("1234.56")), 1234.56);
+    EXPECT_DOUBLE_EQ(summValue(QStringLiteral("1234,56")), 1234.56);
+    EXPECT_DOUBLE_EQ(summValue(QStringLiteral("-0,5")), -0.5);
+    for (const char* bad : {"1,234.56", "12a", "inf", "nan", " 1"})
+        EXPECT_THROW(summValue(QString::fromLatin1(bad)), AppError) << bad;
+    EXPECT_THROW(summValue(ElementValue()), AppError);
+    try {
+        summValue(QStringLiteral("x1"), QStringLiteral("M3_SUM"));
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("x1")) && e.text().contains(QStringLiteral("M3_SUM")))
+            << e.what();
+    }
+}
+
+TEST(Conversions, ProcurementMethodTable)
+{
+    const struct {
+        const char* code;
+        int result;
+    } cases[] = {{"AE223", 3}, {"ea44", 3}, {"EP223", 7}, {"Ep44", 7}, {"OKU44", 11}, {"OK44", 1},
+                 {"zk223", 5}, {"ZK44", 5}, {"", 99}, {"EA44 ", 99}, {"OK", 99}};
+    for (const auto& c : cases)
+        EXPECT_EQ(get_ib_loc_mod(QString::fromLatin1(c.code)), c.result) << c.code;
+}
+
+TEST(Conversions, DecimalIntegersAreStrict)
+{
+    EXPECT_EQ(decimalInt32(QStringLiteral("0801")), 801);
+    EXPECT_EQ(decimalInt32(QStringLiteral("-2147483648")), -2147483647 - 1);
+    EXPECT_EQ(decimalInt64(QStringLiteral("771234567890")), 771234567890);
+    for (const char* bad : {"", "2147483648", "12 ", "0x10", "1.0", "+"})
+        EXPECT_THROW(decimalInt32(QString::fromLatin1(bad)), AppError) << bad;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Conversions of the contract document's values into what the ZORV database stores. Every
+// value that cannot be read as required is an AppError naming the value; nothing is guessed.
+namespace zorvdb {
+
+// An element value of the contract document: its text, or nullopt when the element is empty.
+using ElementValue = std::optional<QString>;
+
+// The decimal separator of the program's sums.
+inline constexpr QChar kDecimalSeparator{u','};
+
+// A decimal integer: an optional sign and digits, nothing else. `what` names the value in the
+// error text.
+qint32 decimalInt32(const QString& text, const QString& what = QString());
+qint64 decimalInt64(const QString& text, const QString& what = QString());
+
+// "2026-03-15" -> 20260315: every '-' removed, the rest read as a decimal integer. The parts
+// are neither padded nor checked ("2026-3-5" gives 202635).
+int get_zorv_date(const ElementValue& sDate, const QString& what = QString());
+
+// Every ',' and then every '.' replaced by the decimal separator.
+QString StrSummVal(const ElementValue& Value, const QString& what = QString());
+
+// The sum conversion: StrSummVal, then the text read as a decimal number with that separator.
+// "1234.56" and "1234,56" give 1234.56; "1,234.56" is no number.
+double summValue(const ElementValue& value, const QString& what = QString());
+
+// The procurement-method code as PROTOCOLSALETYPE: matched without regard to case, untrimmed;
+// 99 for anything else.
+int get_ib_loc_mod(const QString& Value);
+
+}  // namespace zorvdb

@@ -1,0 +1,144 @@
+#include "zorvdb/lookups.h"
+
+#include "common/app_error.h"
+#include "zorvdb/query.h"
+
+namespace zorvdb {
+
+namespace {
+
+// Statements are always set up the same way: close, clear, the lines in order.
+void setUp(Query& q, std::initializer_list<QString> lines)
+{
+    q.close();
+    q.sqlClear();
+    for (const QString& line : lines)
+        q.sqlAdd(line);
+}
+
+qint32 drawFrom(Query& dict, const QString& statement)
+{
+    setUp(dict, {statement});
+    dict.open();
+    const qint64 v = dict.field(QStringLiteral("ID")).toInt64();
+    // Beyond the 32-bit range only the low 32 bits are kept, as the program always has.
+    return qint32(quint32(quint64(v) & 0xFFFFFFFFu));
+}
+
+// The two organisation look-ups differ only in the account table, the KPP line and the way the
+// account is bound.
+void agentLookup(Query& dict, const ElementValue& inn, const ElementValue& kpp, const ElementValue& account,
+                 bool facial, Reference& agn_ref, Reference& acc_ref, int& status)
+{
+    status = kAgentFound;
+    dict.close();
+    dict.sqlClear();
+    if (!inn) {
+        status = kAgentNoInn;
+        return;
+    }
+    if (!account) {
+        status = kAgentNoAccount;
+        return;
+    }
+    dict.sqlAdd(QStringLiteral("select T.id org_id, A.id acc_id"));
+    dict.sqlAdd(QStringLiteral(" from organizations T"));
+    dict.sqlAdd(facial ? QStringLiteral(" left outer join facialacc_cls A on A.org_ref = T.ID")
+                       : QStringLiteral(" left outer join org_accounts A on A.org_ref = T.ID"));
+    dict.sqlAdd(QStringLiteral(" where T.inn = :inn"));
+    if (kpp)
+        dict.sqlAdd(QStringLiteral(" and T.INN20 = :kpp"));
+    else if (facial)
+        dict.sqlAdd(QStringLiteral(" and T.INN20 =\"\""));  // no blank: the customer line has always read so
+    else
+        dict.sqlAdd(QStringLiteral(" and T.INN20 = \"\""));
+    if (facial) {
+        dict.sqlAdd(QStringLiteral(" and A.ID = :facial"));
+    } else {
+        dict.sqlAdd(QStringLiteral(" and A.acc = :acc"));
+        dict.sqlAdd(QStringLiteral(" and A.closed = 0"));
+    }
+    dict.setParam(QStringLiteral("inn"), *inn);
+    if (kpp)
+        dict.setParam(QStringLiteral("kpp"), *kpp);
+    if (facial)
+        dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*account, QStringLiteral("лицевой счет"))));
+    else
+        dict.setParam(QStringLiteral("acc"), *account);
+    dict.open();
+    const int rows = dict.rowCount();
+    if (rows == 0) {
+        status = kAgentNone;
+    } else if (rows > 1) {
+        status = kAgentSeveral;
+    } else {
+        agn_ref = dict.field(QStringLiteral("org_id")).toInt64();
+        acc_ref = dict.field(QStringLiteral("acc_id")).toInt64();
+    }
+}
+
+}  // namespace
+
+qint32 gen_ib_id(Query& dict)
+{
+    return drawFrom(dict, QStringLiteral("select gen_id(g_Shared,1) id from RDB$DATABASE"));
+}
+
+qint32 gen_ib_cntr_id(Query& dict)
+{
+    return drawFrom(dict, QStringLiteral("select gen_id(g_agreementnumber,1) id from RDB$DATABASE"));
+}
+
+qint32 gen_ib_promise_id(Query& dict)
+{
+    return drawFrom(dict, QStringLiteral("select gen_id(g_budgetpromisenumber,1) id from RDB$DATABASE"));
+}
+
+void get_ib_AGENTbyINNKPPACC(Query& dict, const ElementValue& inn, const ElementValue& kpp,
+                             const ElementValue& acc, Reference& agn_ref, Reference& acc_ref, int& status)
+{
+    agentLookup(dict, inn, kpp, acc, false, agn_ref, acc_ref, status);
+}
+
+void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const ElementValue& kpp,
+                                const ElementValue& facial, Reference& agn_ref, Reference& acc_ref,
+                                int& status)
+{
+    agentLookup(dict, inn, kpp, facial, true, agn_ref, acc_ref, status);
+}
+
+void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
+                        int& status)
+{
+    status = kFacialFound;
+    dict.close();
+    dict.sqlClear();
+    if (!facial) {
+        status = kFacialEmpty;
+        return;
+    }
+    if (!agn_ref)
+        throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 не проверить").arg(*facial));
+    dict.sqlAdd(QStringLiteral("select A.id acc_id"));
+    dict.sqlAdd(QStringLiteral(" from facialacc_cls A"));
+    dict.sqlAdd(QStringLiteral(" where A.org_ref = :agn"));
+    dict.sqlAdd(QStringLiteral(" and A.ID = :facial"));
+    dict.setParam(QStringLiteral("agn"), *agn_ref);
+    dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
+    dict.open();
+    const int rows = dict.rowCount();
+    if (rows == 0)
+        status = kFacialNone;
+    else if (rows == 1)
+        ls_ref = dict.field(QStringLiteral("acc_id")).toInt64();
+}
+
+bool singleRowId(Query& dict, const QString& column, qint64& id)
+{
+    if (dict.rowCount() != 1)
+        return false;
+    id = dict.field(column).toInt64();
+    return true;
+}
+
+}  // namespace zorvdb

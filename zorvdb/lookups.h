@@ -1,0 +1,55 @@
+#pragma once
+
+#include "zorvdb/conversions.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace zorvdb {
+
+class Query;
+
+// An identifier found by a look-up; empty until a look-up sets it.
+using Reference = std::optional<qint64>;
+
+// New numbers from the database's generators, each a new value on every call (a rollback gives
+// none back), cut to its low 32 bits. All run on the dictionary query.
+qint32 gen_ib_id(Query& dict);          // ID of AGREEMENTS and PAYMENTSCHEDULE rows
+qint32 gen_ib_cntr_id(Query& dict);     // AGREEMENTS.INNERNUMBER
+qint32 gen_ib_promise_id(Query& dict);  // PAYMENTSCHEDULE.INNERPROMISENUM
+
+// Look-up statuses.
+enum AgentStatus {
+    kAgentFound = 0,
+    kAgentNone = 1,
+    kAgentSeveral = 2,
+    kAgentNoInn = 10,
+    kAgentNoAccount = 11,
+};
+enum FacialStatus {
+    kFacialFound = 0,
+    kFacialEmpty = 1,
+    kFacialNone = 2,
+};
+
+// Supplier by INN, KPP and open settlement account. On exactly one row agn_ref and acc_ref are
+// set; otherwise they keep what the caller had in them.
+void get_ib_AGENTbyINNKPPACC(Query& dict, const ElementValue& inn, const ElementValue& kpp,
+                             const ElementValue& acc, Reference& agn_ref, Reference& acc_ref, int& status);
+
+// Customer by INN, KPP and personal account (an integer).
+void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const ElementValue& kpp,
+                                const ElementValue& facial, Reference& agn_ref, Reference& acc_ref,
+                                int& status);
+
+// A personal account of a known organisation. At least one row: status 0, and ls_ref is set
+// only when there is exactly one.
+void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
+                        int& status);
+
+// Rows of the dictionary query's open result, counted; when there is exactly one, `id` gets its
+// column `column`. Used by every look-up that wants a single row.
+bool singleRowId(Query& dict, const QString& column, qint64& id);
+
+}  // namespace zorvdb
