@@ -50,7 +50,9 @@ TForm_zorv2velmar::TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidge
 {
     setObjectName(QStringLiteral("Form_zorv2velmar"));
     setWindowTitle(appTitle());
-    QFont f(QStringLiteral("MS Sans Serif"));
+    // Where the classic UI font is missing, a metric-compatible sans keeps the fixed layout readable.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setPixelSize(11);
     setFont(f);
     setFixedSize(992, 673);

@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libcpp-httplib-dev
   libgtest-dev libgmock-dev
-  xvfb xauth x11-apps
+  xvfb xauth x11-apps fonts-liberation2
 )
 
 missing=()
