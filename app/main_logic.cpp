@@ -4,6 +4,7 @@
 #include "common/app_title.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
+#include "vws/contracts_query.h"
 #include "vws/data_module.h"
 
 #include <exception>
@@ -55,7 +56,7 @@ void MainLogic::JurPesLabelClick()
 
 void MainLogic::ContractsUpdateBtnClick()
 {
-    // Wired once the contracts query lands.
+    ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
 }
 
 void MainLogic::ContractImportClick()
