@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/modal_boxes.h"
+#include "qt_printers.h"
 
 #include <QList>
 #include <QString>
