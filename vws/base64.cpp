@@ -31,6 +31,19 @@ std::size_t decodeBase64Into(const char* text, std::size_t size, char* out)
     std::uint32_t bits = 0;
     int count = 0;  // sextets gathered in the group in hand
     for (std::size_t i = 0; i < size; ++i) {
+        // Whole groups of four alphabet characters, the bulk of any text, go at once.
+        while (count == 0 && i + 4 <= size) {
+            const std::uint8_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
+            if ((a | b | c | d) >= 64)
+                break;
+            const std::uint32_t group = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | d;
+            *out++ = char(group >> 16);
+            *out++ = char(group >> 8);
+            *out++ = char(group);
+            i += 4;
+        }
+        if (i >= size)
+            break;
         const std::uint8_t v = kTable[in[i]];
         if (v < 64) {
             bits = (bits << 6) | v;

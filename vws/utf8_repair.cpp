@@ -60,6 +60,16 @@ std::size_t validUtf8Prefix(const char* text, std::size_t size)
         }
         if (i >= size)
             break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two-byte letters (Cyrillic) are the rest of the service's texts.
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < size && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         std::size_t bad;
         const std::size_t n = sequenceAt(p + i, size - i, bad);
         if (n == 0)
