@@ -1,0 +1,141 @@
+#include "import/contract_import.h"
+
+#include "common/main_controls.h"
+#include "common/modal_boxes.h"
+#include "grids/grid_operations.h"
+#include "grids/import_log.h"
+#include "grids/row_marks.h"
+#include "import/agreement_row.h"
+#include "import/contract_parties.h"
+#include "import/contract_reader.h"
+#include "import/payment_schedule.h"
+#include "vws/data_module.h"
+
+#include <exception>
+#include <vector>
+
+using namespace zorvdb;
+
+namespace {
+
+// Columns 0-2 of a contract's log entry: number, sum as written, supplier code.
+struct LogValues {
+    QString number, sum, supplier;
+};
+
+void rollbackQuietly(Transaction& tra) noexcept
+{
+    try {
+        if (tra.inTransaction())
+            tra.rollback();
+    } catch (const std::exception&) {
+        // The server undoes a transaction it cannot finish; the handle is gone either way.
+    }
+}
+
+class TransferRun {
+public:
+    TransferRun(TransferContext& ctx, int year) : ctx_(ctx), dm_(ctx.dataModule), year_(year) {}
+
+    void run(const std::vector<int>& taggedRows)
+    {
+        try {
+            const pugi::xml_node list = contractList(dm_.XMLDocumentVWS);
+            const int total = int(taggedRows.size());
+            for (int k = 0; k < total; ++k) {
+                const int row = taggedRows[size_t(k)];
+                if (ctx_.progress
+                    && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
+                    break;
+                processContract(list, row);
+            }
+        } catch (...) {
+            endSteps();
+            throw;
+        }
+        endSteps();
+    }
+
+private:
+    void processContract(pugi::xml_node list, int row)
+    {
+        FailureState& failure = ctx_.failure;
+        failure = FailureState{};
+        Transaction& tra = dm_.ZORVTransaction;
+        // Until the element says otherwise, the entry shows what the grid shows.
+        LogValues log{ctx_.contractsGrid.cell(0, row), ctx_.contractsGrid.cell(2, row),
+                      ctx_.contractsGrid.cell(3, row)};
+        try {
+            const pugi::xml_node element = findContract(list, ctx_.contractsGrid.cell(kContractIdColumn, row));
+            const ContractReader contract(element);
+            log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
+
+            resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
+            qint64 agreementId = 0;
+            if (failure.code == 0)
+                agreementId = insertAgreement(dm_.IBQuery_Dict, dm_.IBQuery_Master, contract, parties_, failure);
+            if (failure.code == 0) {
+                ScheduleHandover handover{element, agreementId, parties_.customerOrg, parties_.customerAccount,
+                                          parties_.budgetId};
+                insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
+            }
+            if (failure.code == 0) {
+                // Committed before the row is marked: a refused commit leaves it transferable.
+                tra.commit();
+                ctx_.contractsGrid.setMark(row, kMarkTransferred);
+                ++ctx_.successCnt.count;
+            } else {
+                ++ctx_.failCnt.count;
+                rollbackQuietly(tra);
+            }
+        } catch (const std::exception& e) {
+            rollbackQuietly(tra);
+            failure.code = 100;
+            failure.detail = QString::fromUtf8(e.what());
+            ++ctx_.failCnt.count;
+            LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+            throw;
+        }
+        LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+    }
+
+    void endSteps()
+    {
+        ctx_.controls.page = MainControls::LogTab;
+        DeleteTaggedRows(ctx_.contractsGrid);
+        ctx_.successCnt.showCount();
+        ctx_.failCnt.showCount();
+        for (int r = 1; r <= ctx_.contractsGrid.dataRowCount(); ++r)
+            ctx_.contractsGrid.setMark(r, kMarkUntagged);
+        if (ctx_.progress)
+            ctx_.progress->runEnded();
+    }
+
+    TransferContext& ctx_;
+    TDataModule1& dm_;
+    const int year_;
+    ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
+};
+
+}  // namespace
+
+void ContractImportClick(TransferContext& ctx)
+{
+    std::vector<int> tagged;
+    for (int r = 1; r <= ctx.contractsGrid.dataRowCount(); ++r)
+        if (ctx.contractsGrid.mark(r) == kMarkTagged)
+            tagged.push_back(r);
+    if (tagged.empty()) {
+        ctx.boxes.warning(QStringLiteral("Нет отмеченных записей"));
+        return;
+    }
+
+    const int year = decimalInt32(ctx.controls.contractYearText(), QStringLiteral("год"));
+    ctx.connectYearDatabase(year);
+
+    ctx.logGrid.setDataRowCount(0);
+    ctx.successCnt.count = 0;
+    ctx.failCnt.count = 0;
+
+    TransferRun(ctx, year).run(tagged);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "zorvdb/conversions.h"
+
+#include <QString>
+
+#include <pugixml.hpp>
+
+// Reads the values of one element of the contract document (a contract or a specification
+// line): each from its first child element of that name, which must be present.
+class ContractReader {
+public:
+    explicit ContractReader(pugi::xml_node element) : element_(element) {}
+
+    pugi::xml_node element() const { return element_; }
+    // The element's text, or nullopt when it is empty.
+    zorvdb::ElementValue value(const char* name) const;
+    // The element's text; an empty element is an error.
+    QString text(const char* name) const;
+
+private:
+    pugi::xml_node element_;
+};
+
+// The contract list of the contract document: the first child of MESSAGE under the root.
+pugi::xml_node contractList(const pugi::xml_document& doc);
+
+// The first contract element whose attribute ID equals `id`; none is an error.
+pugi::xml_node findContract(pugi::xml_node list, const QString& id);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TDataModule1;
+class GridModel;
+struct ImportCounter;
+struct FailureState;
+struct MainControls;
+class ModalBoxes;
+
+// What a transfer run reports while it goes: before each contract it asks whether to go on, so a
+// window can show the progress, keep itself painted and offer a way to stop after the contract
+// in hand.
+class TransferProgress {
+public:
+    virtual ~TransferProgress() = default;
+    // Before contract `index` (1-based) of `total` tagged ones; false ends the run here, with its
+    // usual end steps.
+    virtual bool beforeContract(int index, int total, const QString& docNumber) = 0;
+    // The run has ended, normally, stopped or by an error.
+    virtual void runEnded() {}
+};
+
+// Everything the transfer reads and changes: the module with the contract document and the
+// database, both grids, the counters, the failure state, the window's controls.
+struct TransferContext {
+    TDataModule1& dataModule;
+    GridModel& contractsGrid;
+    GridModel& logGrid;
+    ImportCounter& successCnt;
+    ImportCounter& failCnt;
+    FailureState& failure;
+    MainControls& controls;
+    ModalBoxes& boxes;
+    // Re-opens the connection on the database of that year; reports its own failure.
+    std::function<void(int year)> connectYearDatabase;
+    TransferProgress* progress = nullptr;
+};

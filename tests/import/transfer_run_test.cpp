@@ -1,0 +1,225 @@
+#include "transfer_fixture.h"
+
+#include <optional>
+
+using contractxml::contract;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Импорт завершен успешно");
+
+TEST_F(TransferTest, NoTaggedRowOnlyWarns)
+{
+    load({contract(QStringLiteral("1"))}, {false});
+    logGrid.appendRow();
+    logGrid.setCell(3, 1, QStringLiteral("прежняя запись"));
+    transfer();
+    ASSERT_EQ(boxes.messages(), QStringList{QStringLiteral("Нет отмеченных записей")});
+    EXPECT_EQ(boxes.shown.first().icon, ModalBoxes::Icon::Warning);
+    EXPECT_FALSE(dm.ZORVDatabase.connected());
+    EXPECT_EQ(outcomes(), QStringList{QStringLiteral("прежняя запись")});
+    EXPECT_EQ(successCnt.caption, QStringLiteral("--"));
+    EXPECT_EQ(controls.page, MainControls::ContractsTab);
+}
+
+TEST_F(TransferTest, UnknownSupplierFailsOnlyItsContract)
+{
+    auto second = contract(QStringLiteral("B"));
+    second.fields[QStringLiteral("SUPP_ACC")] = QStringLiteral("40702810400000000099");
+    load({contract(QStringLiteral("untagged")), contract(QStringLiteral("A"), 2), second,
+          contract(QStringLiteral("C"))},
+         {false, true, true, true});
+    // A previous run's entries are replaced.
+    for (int i = 0; i < 5; ++i)
+        logGrid.appendRow();
+
+    transfer();
+
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    const auto written = fresh.rows(QStringLiteral("select DOCNUMBER from AGREEMENTS order by ID"));
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0][0].toString(), QStringLiteral("К-A"));
+    EXPECT_EQ(written[1][0].toString(), QStringLiteral("К-C"));
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS where DOCNUMBER = 'К-B'")), 0);
+    EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 3);
+    EXPECT_EQ(outcomes(), (QStringList{kSuccess,
+                                       QStringLiteral("Не определена организация-поставщик: не найден контрагент с "
+                                                      "ИНН 7712345678 КПП 771201001 р/счет 40702810400000000099"),
+                                       kSuccess}));
+    EXPECT_EQ(logMarks(), QStringLiteral("010"));
+    EXPECT_EQ(logGrid.cell(0, 2), QStringLiteral("К-B"));
+    EXPECT_EQ(logGrid.cell(1, 2), QStringLiteral("1234.56"));
+    EXPECT_EQ(logGrid.cell(2, 2), QStringLiteral("Альфа-Снаб"));
+    EXPECT_EQ(successCnt.caption, QStringLiteral("2 шт."));
+    EXPECT_EQ(failCnt.caption, QStringLiteral("1 шт."));
+    EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("untagged"), QStringLiteral("B")}));
+    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+    EXPECT_EQ(controls.page, MainControls::LogTab);
+    EXPECT_EQ(dm.ZORVDatabase.databaseName(), QStringLiteral("localhost:") + aliasFor(kYear));
+}
+
+// Each case changes one contract so that it fails with one code; nothing of it may remain.
+TEST_F(TransferTest, EveryFailureCodeLeavesNothingAndLogsItsText)
+{
+    struct Case {
+        int code;
+        std::function<void(contractxml::Contract&)> change;
+        QString outcome;        // exact, or a part of the server's message when `serverMessage`
+        QString setupSql = {};  // run on a database of its own before the transfer
+        bool serverMessage = false;
+    };
+    auto field = [](const char* name, const QString& value) {
+        return [=](contractxml::Contract& c) { c.fields[QString::fromLatin1(name)] = value; };
+    };
+    auto lineField = [](const char* name, const QString& value) {
+        return [=](contractxml::Contract& c) { c.lines.back()[QString::fromLatin1(name)] = value; };
+    };
+    const QString noCustomer = QStringLiteral("Не определена организация-заказчик: ");
+    const Case cases[] = {
+        {3, field("DATE_TO", {}), QStringLiteral("Не указана дата окончания договора")},
+        {4, field("SUPP_INN", {}), QStringLiteral("Не определена организация-поставщик: не задан ИНН")},
+        {5, field("SUPP_ACC", {}), QStringLiteral("Не определена организация-поставщик: не задан расчетный счет")},
+        {7, field("SUPP_KPP", {}),
+         QStringLiteral("Не определена организация-поставщик: не найден контрагент с ИНН 7712345678 р/счет "
+                        "40702810400000000001")},
+        {8, [](contractxml::Contract&) {},
+         QStringLiteral("Не определена организация-поставщик: найдено несколько контрагентов с ИНН 7712345678 КПП "
+                        "771201001 р/счет 40702810400000000001"),
+         QStringLiteral("insert into organizations (id, inn, INN20) values (6, '7712345678', '771201001');"
+                        "insert into org_accounts (id, org_ref, acc, closed) values (15, 6, '40702810400000000001', 0)")},
+        {9, field("CUST_INN", {}), noCustomer + QStringLiteral("не задан ИНН")},
+        {10, field("CUST_ACC", QStringLiteral("20401")),
+         noCustomer + QStringLiteral("не найден контрагент с ИНН 7701234567 КПП 770101001 л/счет 20401")},
+        {11, [](contractxml::Contract&) {},
+         noCustomer + QStringLiteral("найдено несколько контрагентов с ИНН 7701234567 КПП 770101001 л/счет 20301"),
+         QStringLiteral("alter table facialacc_cls drop constraint pk_facialacc_cls;"
+                        "insert into organizations (id, inn, INN20) values (8, '7701234567', '770101001');"
+                        "insert into facialacc_cls (ID, org_ref) values (20301, 8)")},
+        {12, [](contractxml::Contract&) {}, QStringLiteral("Не определен вид бюджета"),
+         QStringLiteral("update BUDGETS_S set CURRENTBUDGET = 1")},
+        {13, lineField("DIRRECIP", QStringLiteral("999")), QStringLiteral("Не определен код главы (КВСР) 999\"")},
+        {15, lineField("EXPTYPE", QStringLiteral("111")),
+         QStringLiteral("Не определен код вида расходов (КВР) \"111\"")},
+        {16, lineField("ECONCLASS", QStringLiteral("999")), QStringLiteral("Не определен код КОСГУ \"999\"")},
+        {17, lineField("BFPURPCODE", QStringLiteral("9.9.9")),
+         QStringLiteral("Не определен код мероприятия \"9.9.9\"")},
+        {18,
+         [](contractxml::Contract& c) {
+             c.fields[QStringLiteral("DATE_TO")] = QString();
+             c.fields[QStringLiteral("REGISRT_NUMB")] = QStringLiteral("0373200000126000001");
+         },
+         QStringLiteral("Не указана дата публикации(регистрации) договора")},
+        {20, field("CUST_ACC", {}), noCustomer + QStringLiteral("не задан лицевой счет")},
+        {21, lineField("CUST_LS", {}),
+         QStringLiteral("Лицевой счет организации-заказчика не определен, т.к. не задан ПБЕ для спецификации "
+                        "контракта")},
+        {22, lineField("CUST_LS", QStringLiteral("20401")),
+         QStringLiteral("Лицевой счет л/счет 20401 организации-заказчика не определен")},
+        // The agreement refused by the server, and a name the connection's code page cannot hold.
+        {100, field("DOC_NUMBER", QString(60, u'9')),
+         QStringLiteral("string right truncation"), {}, true},
+        {100, field("SUPP_NAME", QStringLiteral("ООО «Восток» 東")),
+         QStringLiteral("Параметр «supp_name»"), {}, true},
+        // A line refused by the server.
+        {100, lineField("YEAR_SUM", QStringLiteral("-1")),
+         QStringLiteral("CK_PS_SUMMA"),
+         QStringLiteral("alter table PAYMENTSCHEDULE add constraint CK_PS_SUMMA check (SUMMA >= 0)"), true},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code << ": " << c.outcome.toStdString());
+        // A case that changes the database gets one of its own; the others share the fixture's,
+        // which each of them must leave as it found it.
+        std::optional<fbtest::FreshDatabase> own;
+        if (!c.setupSql.isEmpty()) {
+            own.emplace(kYear);
+            fbtest::mapAlias(aliasFor(kYear), own->file());
+            for (const QString& sql : c.setupSql.split(u';', Qt::SkipEmptyParts))
+                own->exec(sql);
+        }
+        const fbtest::FreshDatabase& db = own ? *own : fresh;
+        auto k = contract(QStringLiteral("X"), 2);
+        c.change(k);
+        contractsGrid.clearDataRows();
+        load({k});
+
+        transfer();
+
+        EXPECT_EQ(failure.code, c.code);
+        ASSERT_EQ(logGrid.dataRowCount(), 1);
+        if (c.serverMessage)
+            EXPECT_TRUE(logGrid.cell(3, 1).startsWith(QStringLiteral("Ошибка на сервере: "))
+                        && logGrid.cell(3, 1).contains(c.outcome))
+                << logGrid.cell(3, 1).toStdString();
+        else
+            EXPECT_EQ(logGrid.cell(3, 1), c.outcome);
+        EXPECT_EQ(logMarks(), QStringLiteral("1"));
+        EXPECT_EQ(failCnt.caption, QStringLiteral("1 шт."));
+        EXPECT_EQ(successCnt.caption, QStringLiteral("0 шт."));
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from AGREEMENTS")).toInt64(), 0);
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from PAYMENTSCHEDULE")).toInt64(), 0);
+        EXPECT_EQ(gridMarks(), QStringLiteral("0"));
+        EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        dm.ZORVDatabase.close();  // before the database is dropped
+        if (own)
+            fbtest::mapAlias(aliasFor(kYear), fresh.file());
+    }
+}
+
+TEST_F(TransferTest, UnwritableCharacterIsNamedNeverStoredAsQuestionMark)
+{
+    auto k = contract(QStringLiteral("X"));
+    k.fields[QStringLiteral("DOC_SUBJ")] = QStringLiteral("Поставка 東");
+    load({k});
+    transfer();
+    EXPECT_EQ(failure.code, 100);
+    EXPECT_TRUE(failure.detail.contains(QStringLiteral("東"))) << failure.detail.toStdString();
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
+}
+
+TEST_F(TransferTest, FailingSecondLineUndoesAgreementAndFirstLine)
+{
+    auto bad = contract(QStringLiteral("A"), 3);
+    bad.lines[1][QStringLiteral("EXPTYPE")] = QStringLiteral("111");
+    load({bad, contract(QStringLiteral("B"))});
+
+    transfer();
+
+    EXPECT_EQ(outcomes().first(), QStringLiteral("Не определен код вида расходов (КВР) \"111\""));
+    EXPECT_EQ(logMarks(), QStringLiteral("10"));
+    // Only B remains; the numbers drawn for A (agreement, first line) are gaps.
+    const auto agreements = fresh.rows(QStringLiteral("select ID, INNERNUMBER, DOCNUMBER from AGREEMENTS"));
+    ASSERT_EQ(agreements.size(), 1);
+    EXPECT_EQ(agreements[0][2].toString(), QStringLiteral("К-B"));
+    EXPECT_EQ(agreements[0][0].toInt64(), 1003);
+    EXPECT_EQ(agreements[0][1].toInt64(), 502);
+    const auto lines = fresh.rows(QStringLiteral("select ID, INNERPROMISENUM, AGREEMENTREF from PAYMENTSCHEDULE"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0][0].toInt64(), 1004);
+    EXPECT_EQ(lines[0][1].toInt64(), 702);
+    EXPECT_EQ(lines[0][2].toInt64(), 1003);
+}
+
+TEST_F(TransferTest, PreviousYearGoesToThatYearsDatabase)
+{
+    fbtest::FreshDatabase lastYear{kYear - 1};
+    fbtest::mapAlias(aliasFor(kYear - 1), lastYear.file());
+    lastYear.exec(QStringLiteral("update BUDGETS_S set CURRENTBUDGET = 1 - CURRENTBUDGET"));  // budget 2 there
+    controls.contractYearIndex = 1;
+    auto k = contract(QStringLiteral("A"));
+    k.fields[QStringLiteral("DOC_DATE")] = QStringLiteral("2025-06-01");
+    load({k});
+
+    transfer();
+
+    EXPECT_EQ(outcomes(), QStringList{kSuccess});
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
+    EXPECT_EQ(lastYear.scalar(QStringLiteral("select BUDGETREF from AGREEMENTS")).toInt64(), 2);
+    EXPECT_EQ(lastYear.scalar(QStringLiteral("select BUDGETREF from PAYMENTSCHEDULE")).toInt64(), 2);
+    EXPECT_EQ(dm.ZORVDatabase.databaseName(), QStringLiteral("localhost:") + aliasFor(kYear - 1));
+    EXPECT_TRUE(dm.ZORVDatabase.connected());
+    dm.ZORVDatabase.close();
+}
+
+}  // namespace
