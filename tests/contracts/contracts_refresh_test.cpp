@@ -210,3 +210,40 @@ INSTANTIATE_TEST_SUITE_P(Answers, RefreshOutcome, ::testing::ValuesIn(kOutcomes)
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The demo data set as the demo service serves it: for the demo customer only, with the year
+// asked for written into its dates.
+TEST_F(ContractsRefreshTest, DemoDataSetServedForTheDemoCustomer)
+{
+    server().setContractPath(QStringLiteral(ZV_DEMO_CONTRACTS));
+    server().setContractInn(QString::fromLatin1(kInn));
+    struct Restore {
+        FakeVwsServer& s;
+        ~Restore()
+        {
+            s.setContractPath(QString());
+            s.setContractInn(QString());
+        }
+    } restore{server()};
+
+    controls.contractYearIndex = 1;
+    ASSERT_EQ(refresh(), QString());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_EQ(grid.dataRowCount(), 36);
+    for (int row = 1; row <= grid.dataRowCount(); ++row) {
+        EXPECT_TRUE(grid.cell(1, row).startsWith(QStringLiteral("2024-"))) << rowText(row).toStdString();
+        EXPECT_FALSE(grid.cell(kContractIdColumn, row).isEmpty());
+    }
+    EXPECT_TRUE(controls.contractImportEnabled);
+
+    controls.customerInn = QStringLiteral("7709876543");
+    ASSERT_EQ(refresh(), QString());
+    EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("Нет контрактов ИНН 7709876543 за 2024 год")});
+    EXPECT_EQ(grid.dataRowCount(), 0);
+    EXPECT_TRUE(controls.contractsUpdateBtnEnabled);
+    EXPECT_FALSE(controls.contractImportEnabled);
+}
+
+}  // namespace

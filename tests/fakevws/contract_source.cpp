@@ -52,17 +52,22 @@ std::optional<QByteArray> ContractSource::document(const QString& year, const QS
     const auto it = documents_.constFind(keyOf(year, inn));
     if (it != documents_.constEnd())
         return *it;
-    if (path_.isEmpty())
+    if (path_.isEmpty() || (!inn_.isEmpty() && inn != inn_))
         return std::nullopt;
     const QFileInfo info(path_);
+    std::optional<QByteArray> file;
     if (info.isDir()) {
         // Only plain names reach the file system: a year or INN is never a path.
         const QString name = keyOf(year, inn);
         if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
             return std::nullopt;
-        return readFile(info.absoluteFilePath() + QLatin1Char('/') + name + QStringLiteral(".xml"));
+        file = readFile(info.absoluteFilePath() + QLatin1Char('/') + name + QStringLiteral(".xml"));
+    } else {
+        file = readFile(path_);
     }
-    return readFile(path_);
+    if (file)
+        file->replace("@YEAR@", year.toUtf8());
+    return file;
 }
 
 QByteArray encodeContractDocument(const QByteArray& document)

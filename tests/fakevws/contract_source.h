@@ -9,12 +9,15 @@
 
 // Where the fake service takes the contract documents that EXEC_STORED hands out.
 // A path given on the command line is either one file, served for every year and INN, or a
-// folder of files named <year>_<inn>.xml. Documents put in from code take precedence.
+// folder of files named <year>_<inn>.xml. In a file, "@YEAR@" stands for the year asked for.
+// With an INN set, the files are served for that INN only. Documents put in from code take
+// precedence and are served as they stand.
 class ContractSource {
 public:
     explicit ContractSource(const QString& path = QString()) : path_(path) {}
 
     void setPath(const QString& path) { path_ = path; }
+    void setInn(const QString& inn) { inn_ = inn; }
     void put(const QString& year, const QString& inn, const QByteArray& document);
     void clear() { documents_.clear(); }
 
@@ -23,6 +26,7 @@ public:
 
 private:
     QString path_;
+    QString inn_;
     QHash<QString, QByteArray> documents_;
 };
 

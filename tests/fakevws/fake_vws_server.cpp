@@ -137,6 +137,12 @@ void FakeVwsServer::setContractPath(const QString& path)
     protocol_.contracts().setPath(path);
 }
 
+void FakeVwsServer::setContractInn(const QString& inn)
+{
+    std::lock_guard lock(mutex_);
+    protocol_.contracts().setInn(inn);
+}
+
 void FakeVwsServer::putContractDocument(const QString& year, const QString& inn, const QByteArray& document)
 {
     std::lock_guard lock(mutex_);

@@ -83,6 +83,7 @@ public:
     // Scripting and inspection; safe to call while serving.
     void addAccount(const QString& user, const QString& password);
     void setContractPath(const QString& path);
+    void setContractInn(const QString& inn);  // serve the files for this INN only
     void putContractDocument(const QString& year, const QString& inn, const QByteArray& document);
     void enqueue(const ScriptedAnswer& answer);
     QList<RecordedRequest> requests() const;

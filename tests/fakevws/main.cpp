@@ -1,12 +1,13 @@
 // fake_vws: a stand-in for the ERP's web service, for tests and demonstrations.
 //
-//   fake_vws --cert server.pem --key server.key [--port 8443] [--data FILE_OR_DIR]
+//   fake_vws --cert server.pem --key server.key [--port 8443] [--data FILE_OR_DIR] [--inn INN]
 //            [--user NAME --password PASS]...
 //
 // Serves https://127.0.0.1:PORT/vws/process until killed. LOG_IN accepts the given accounts
 // (DEMO / demo when none is given) for the company "Равенск"; EXEC_STORED hands out the
 // contract document of --data: one file for every year and INN, or a folder of
-// <year>_<inn>.xml files.
+// <year>_<inn>.xml files, with "@YEAR@" in them replaced by the year asked for; with --inn, for
+// that customer INN only (any other INN is refused inside the contract document).
 #include "fake_vws_server.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: fake_vws --cert PEM --key PEM [--port N] [--data FILE_OR_DIR] "
+                 "usage: fake_vws --cert PEM --key PEM [--port N] [--data FILE_OR_DIR] [--inn INN] "
                  "[--user NAME --password PASS]...\n");
     return 2;
 }
@@ -30,7 +31,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    QString cert, key, data;
+    QString cert, key, data, inn;
     int port = 8443;
     std::vector<std::pair<QString, QString>> accounts;
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
             port = value.toInt();
         else if (!std::strcmp(opt, "--data"))
             data = value;
+        else if (!std::strcmp(opt, "--inn"))
+            inn = value;
         else if (!std::strcmp(opt, "--user"))
             accounts.push_back({value, QString()});
         else if (!std::strcmp(opt, "--password") && !accounts.empty())
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
         for (const auto& [user, password] : accounts)
             server.addAccount(user, password);
         server.setContractPath(data);
+        server.setContractInn(inn);
         const int bound = server.start(port);
         std::printf("fake_vws listening on https://127.0.0.1:%d/vws/process\n", bound);
         std::fflush(stdout);
