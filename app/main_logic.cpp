@@ -4,6 +4,8 @@
 #include "common/app_title.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
+#include "import/contract_import.h"
+#include "import/transfer_context.h"
 #include "vws/contracts_query.h"
 #include "vws/data_module.h"
 
@@ -61,5 +63,9 @@ void MainLogic::ContractsUpdateBtnClick()
 
 void MainLogic::ContractImportClick()
 {
-    // Wired once the transfer lands.
+    TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
+                            failure,   controls,      boxes_,
+                            [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year); },
+                            progress_};
+    ::ContractImportClick(context);
 }
