@@ -74,6 +74,15 @@ protected:
         return int(fresh.scalar(QStringLiteral("select count(*) from ") + tableAndCondition).toInt64());
     }
 
+    // DOCNUMBER of every agreement in the database, by ID.
+    QStringList agreementNumbers() const
+    {
+        QStringList out;
+        for (const auto& row : fresh.rows(QStringLiteral("select DOCNUMBER from AGREEMENTS order by ID")))
+            out << row.first().toString();
+        return out;
+    }
+
     QStringList gridIds() const
     {
         QStringList ids;

@@ -1,0 +1,185 @@
+#include "transfer_fixture.h"
+
+#include "common/app_error.h"
+
+#include <functional>
+
+using contractxml::contract;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Импорт завершен успешно");
+
+class RecordingProgress : public TransferProgress {
+public:
+    std::function<bool(int index)> onContract = [](int) { return true; };
+    QStringList calls;
+    int ended = 0;
+
+    bool beforeContract(int index, int total, const QString& docNumber) override
+    {
+        calls << QStringLiteral("%1/%2 %3").arg(index).arg(total).arg(docNumber);
+        return onContract(index);
+    }
+    void runEnded() override { ++ended; }
+};
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// Errors the transfer does not recognise: the contract in hand is rolled back and logged with the
+// error's text, the run's end steps still run, the later contracts are left alone, and the
+// error goes on to the general error box.
+TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
+{
+    struct Case {
+        const char* what;
+        std::function<void(contractxml::Contract&)> change;
+        QString error;  // part of the error's text
+    };
+    const Case cases[] = {
+        {"unreadable sum in the third line",
+         [](contractxml::Contract& c) { c.lines[2][QStringLiteral("M5_SUM")] = QStringLiteral("12a"); },
+         QStringLiteral("«12a» (M5_SUM)")},
+        {"missing element",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("SUPP_NAME")] = contractxml::kAbsent; },
+         QStringLiteral("SUPP_NAME")},
+        {"unreadable date", [](contractxml::Contract& c) { c.fields[QStringLiteral("DATE_FROM")] = QStringLiteral("16.03.2026"); },
+         QStringLiteral("16.03.2026")},
+        {"no such contract in the document", [](contractxml::Contract& c) { c.id = QStringLiteral("elsewhere"); },
+         QStringLiteral("«B»")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = contract(QStringLiteral("B"), 3);
+        c.change(bad);
+        contractsGrid.clearDataRows();
+        load({contract(QStringLiteral("A")), bad, contract(QStringLiteral("C"))});
+        if (bad.id != QStringLiteral("B"))
+            contractsGrid.setCell(kContractIdColumn, 2, QStringLiteral("B"));
+        RecordingProgress recorder;
+        progress = &recorder;
+
+        const QString error = errorOf([this] { transfer(); });
+
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(agreementNumbers(), QStringList{QStringLiteral("К-A")});
+        EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE where AGREEMENTREF in (select ID from AGREEMENTS)")),
+                  count(QStringLiteral("PAYMENTSCHEDULE")));
+        EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 1);
+        EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
+        ASSERT_EQ(outcomes().size(), 2);
+        EXPECT_EQ(outcomes()[0], kSuccess);
+        EXPECT_EQ(outcomes()[1], QStringLiteral("Ошибка на сервере: ") + error);
+        EXPECT_EQ(logGrid.cell(0, 2), QStringLiteral("К-B"));
+        EXPECT_EQ(logMarks(), QStringLiteral("01"));
+        EXPECT_EQ(successCnt.caption, QStringLiteral("1 шт."));
+        EXPECT_EQ(failCnt.caption, QStringLiteral("1 шт."));
+        EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+        EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+        EXPECT_EQ(controls.page, MainControls::LogTab);
+        EXPECT_EQ(recorder.calls.size(), 2);
+        EXPECT_EQ(recorder.ended, 1);
+        progress = nullptr;
+        fresh.exec(QStringLiteral("delete from PAYMENTSCHEDULE"));
+        fresh.exec(QStringLiteral("delete from AGREEMENTS"));
+    }
+}
+
+TEST_F(TransferTest, RefusedCommitLeavesTheContractTransferableAndTheProgramUsable)
+{
+    fresh.exec(QStringLiteral("create exception E_REFUSED 'commit refused by the test'"));
+    fresh.exec(QStringLiteral("create trigger TR_REFUSE active on transaction commit as begin "
+                              "if (exists(select 1 from AGREEMENTS where DOCNUMBER = 'REFUSE')) then "
+                              "exception E_REFUSED; end"));
+    auto refused = contract(QStringLiteral("B"), 2);
+    refused.fields[QStringLiteral("DOC_NUMBER")] = QStringLiteral("REFUSE");
+    load({contract(QStringLiteral("A")), refused, contract(QStringLiteral("C"))});
+
+    const QString error = errorOf([this] { transfer(); });
+
+    EXPECT_TRUE(error.contains(QStringLiteral("commit refused by the test"))) << error.toStdString();
+    EXPECT_EQ(agreementNumbers(), QStringList{QStringLiteral("К-A")});
+    EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 1);
+    EXPECT_EQ(logMarks(), QStringLiteral("01"));
+    EXPECT_TRUE(outcomes()[1].contains(QStringLiteral("commit refused by the test")));
+    EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+
+    // The program goes on: the next run writes the contract that was not reached.
+    contractsGrid.setMark(2, kMarkTagged);
+    transfer();
+    EXPECT_EQ(outcomes(), QStringList{kSuccess});
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 2);
+    EXPECT_EQ(gridIds(), QStringList{QStringLiteral("B")});
+}
+
+TEST_F(TransferTest, ServerStoppedInTheMiddleOfARun)
+{
+    fbtest::ExtraServer server(ZV_TEST_FB_PORT + 111);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("karvex2026.gdb"));
+    fbtest::createDatabase(file, kYear, server.info());
+    fbtest::mapAlias(aliasFor(kYear), file, server.info());
+    where.serverHost = QStringLiteral("localhost/%1").arg(server.info().port);
+    const QString name = where.serverHost + u':' + aliasFor(kYear);
+    load({contract(QStringLiteral("A"), 2), contract(QStringLiteral("B"), 2), contract(QStringLiteral("C"), 2)});
+    RecordingProgress recorder;
+    recorder.onContract = [&](int index) {
+        if (index == 2)
+            fbtest::runFbScript({QStringLiteral("stop")}, server.info());
+        return true;
+    };
+    progress = &recorder;
+
+    const QString error = errorOf([this] { transfer(); });
+
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(logMarks(), QStringLiteral("01"));
+    EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+    EXPECT_EQ(recorder.ended, 1);
+
+    fbtest::runFbScript({QStringLiteral("start")}, server.info());
+    EXPECT_EQ(fbtest::rows(name, QStringLiteral("select DOCNUMBER from AGREEMENTS")).size(), 1);
+    EXPECT_EQ(fbtest::rows(name, QStringLiteral("select ID from PAYMENTSCHEDULE")).size(), 2);
+
+    // Still usable: the next run re-connects and writes the other two.
+    contractsGrid.setMark(1, kMarkTagged);
+    contractsGrid.setMark(2, kMarkTagged);
+    recorder.onContract = [](int) { return true; };
+    transfer();
+    EXPECT_EQ(outcomes(), (QStringList{kSuccess, kSuccess}));
+    EXPECT_EQ(fbtest::rows(name, QStringLiteral("select DOCNUMBER from AGREEMENTS")).size(), 3);
+    EXPECT_EQ(fbtest::rows(name, QStringLiteral("select ID from PAYMENTSCHEDULE")).size(), 6);
+    EXPECT_EQ(contractsGrid.dataRowCount(), 0);
+    dm.ZORVDatabase.close();
+}
+
+TEST_F(TransferTest, StopEndsTheRunAfterTheContractInHand)
+{
+    load({contract(QStringLiteral("A")), contract(QStringLiteral("B")), contract(QStringLiteral("C"))});
+    RecordingProgress recorder;
+    recorder.onContract = [](int index) { return index < 2; };
+    progress = &recorder;
+
+    transfer();
+
+    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("1/3 К-A"), QStringLiteral("2/3 К-B")}));
+    EXPECT_EQ(recorder.ended, 1);
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 1);
+    EXPECT_EQ(outcomes(), QStringList{kSuccess});
+    EXPECT_EQ(successCnt.caption, QStringLiteral("1 шт."));
+    EXPECT_EQ(failCnt.caption, QStringLiteral("0 шт."));
+    EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+}
+
+}  // namespace
