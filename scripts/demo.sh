@@ -52,10 +52,8 @@ done
 
 # The demo web service, over HTTPS with a certificate authority of the demo's own.
 [ -f "$demo/ca/server.pem" ] || sh "$repo/scripts/make-test-ca.sh" "$demo/ca" >/dev/null
-service_args=(--cert "$demo/ca/server.pem" --key "$demo/ca/server.key" --port "$service_port"
-              --user DEMO --password demo)
-[ -e "$repo/demo/contracts" ] && service_args+=(--data "$repo/demo/contracts")
-"$build/tests/fakevws/fake_vws" "${service_args[@]}" >"$demo/service.log" 2>&1 &
+"$build/tests/fakevws/fake_vws" --cert "$demo/ca/server.pem" --key "$demo/ca/server.key" --port "$service_port" \
+  --data "$repo/demo/contracts.xml" --inn 7701234567 --user DEMO --password demo >"$demo/service.log" 2>&1 &
 service_pid=$!
 
 # Settings of the demo's own: the program reads them from $XDG_CONFIG_HOME on Linux.
