@@ -24,7 +24,7 @@ SUPPLIERS = [
          inn="7723456789", kpp="772301001", acc="40702810600000000004"),
 ]
 
-# Subject, KCSR, KVR, KOSGU of a specification line.
+# Subject, KCSR, KVR, KOSGU of a contract line (an element of SPECS).
 SUBJECTS = [
     ("Поставка бумаги для офисной техники", "0110120590", "244", "310"),
     ("Оказание услуг связи (телефония и интернет)", "0110120590", "244", "221"),
@@ -67,7 +67,7 @@ def money(kopecks, comma):
     return text.replace(".", ",") if comma else text
 
 
-def spec_line(fault, subject, kopecks, account):
+def contract_line(fault, subject, kopecks, account):
     _, kcsr, kvr, kosgu = subject
     months = [0] * 12
     first = rnd.randrange(0, 6)
@@ -127,9 +127,9 @@ def contract(n):
         el("REGISRT_NUMB", "27701234567@YEAR@%06d" % n if registered else ""),
         el("REG_DATE", "" if (fault == "REG_DATE" or not registered) else date),
     ]
-    specs = "<SPECS>" + "".join(spec_line(fault, subject, s, account) for s in line_sums) + "</SPECS>"
+    lines_xml = "<SPECS>" + "".join(contract_line(fault, subject, s, account) for s in line_sums) + "</SPECS>"
     return "  <CONTRACT ID=%s>\n    %s\n    %s\n  </CONTRACT>" % (
-        quoteattr(str(5530000 + n)), "\n    ".join(body), specs)
+        quoteattr(str(5530000 + n)), "\n    ".join(body), lines_xml)
 
 
 def main():
