@@ -1,0 +1,394 @@
+// Times the transfer of many contracts (agreement and three payment-schedule lines each) through
+// the program's own ContractImportClick, against the floor: the same statements in the same
+// order on the client API's lowest layer, each prepared once with only its parameters changing,
+// a commit per contract. Each side writes into a fresh database of its own on a private server
+// (scripts/fbserver.sh), started here and stopped at the end.
+// The machine is shared, so each side runs several rounds, alternating, on fresh databases, and
+// the best round counts; the client's own CPU time is printed beside it.
+// Usage: transfer_bench [contracts] [lines] [rounds]
+#include "common/main_controls.h"
+#include "common/modal_boxes.h"
+#include "grids/grid_model.h"
+#include "grids/grid_operations.h"
+#include "grids/import_log.h"
+#include "grids/row_marks.h"
+#include "import/agreement_row.h"
+#include "import/contract_import.h"
+#include "import/contract_parties.h"
+#include "import/payment_schedule.h"
+#include "vws/data_module.h"
+#include "vws/doc_reader.h"
+#include "zorvdb/fb_api.h"
+#include "zorvdb/param_rewriter.h"
+#include "zorvdb/prepared_statement.h"
+#include "zorvdb/win1251.h"
+
+#include <ibase.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+using namespace zorvdb;
+using namespace Firebird;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
+const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
+                                                                    : 3057;
+constexpr int kYear = 2026;
+
+void fbserver(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZV_FB_ROOT"), kRoot);
+    env.insert(QStringLiteral("ZV_FB_PORT"), QString::number(kPort));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ZV_FB_SCRIPT)} + args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("fbserver.sh " + args.join(u' ').toStdString() + " failed");
+}
+
+QString nameOf(const QString& file)
+{
+    return QStringLiteral("localhost/%1:%2").arg(kPort).arg(file);
+}
+
+class SilentBoxes : public ModalBoxes {
+public:
+    void message(Icon, const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+};
+
+QString contractXml(int contracts, int lines)
+{
+    QString line = QStringLiteral(
+        "<SPEC><DIRRECIP>801</DIRRECIP><FUNCLASS>0901</FUNCLASS><PURPARTICLE>0110120590</PURPARTICLE>"
+        "<EXPTYPE>244</EXPTYPE><ECONCLASS>226</ECONCLASS><BFPURPCODE>1.2.3</BFPURPCODE><CUST_LS>20301</CUST_LS>");
+    for (int m = 1; m <= 12; ++m)
+        line += QStringLiteral("<M%1_SUM>100.25</M%1_SUM>").arg(m);
+    for (int q = 1; q <= 4; ++q)
+        line += QStringLiteral("<Q%1_SUM>300,75</Q%1_SUM>").arg(q);
+    line += QStringLiteral("<YEAR_SUM>1203.00</YEAR_SUM></SPEC>");
+    QString out = QStringLiteral("<ROOT><STATUS>OK</STATUS><MESSAGE><CONTRACTS>");
+    for (int i = 1; i <= contracts; ++i) {
+        out += QStringLiteral(
+                   "<CONTRACT ID=\"%1\"><DOC_NUMBER>К-%1</DOC_NUMBER><DOC_DATE>2026-03-15</DOC_DATE>"
+                   "<DOC_SUMM>3609.00</DOC_SUMM><SUPP_CODE>Альфа-Снаб</SUPP_CODE>"
+                   "<DOC_SUBJ>Поставка перчаток медицинских</DOC_SUBJ><DATE_FROM>2026-03-16</DATE_FROM>"
+                   "<DATE_TO>2026-12-31</DATE_TO><SUPP_INN>7712345678</SUPP_INN><SUPP_KPP>771201001</SUPP_KPP>"
+                   "<SUPP_ACC>40702810400000000001</SUPP_ACC><SUPP_NAME>ООО «Альфа-Снаб»</SUPP_NAME>"
+                   "<CUST_INN>7701234567</CUST_INN><CUST_KPP>770101001</CUST_KPP><CUST_ACC>20301</CUST_ACC>"
+                   "<CUST_NAME>ГБУ «Городская поликлиника № 1»</CUST_NAME><EXCOREASON>4</EXCOREASON>"
+                   "<LOCMOD>EA44</LOCMOD><REGISRT_NUMB>0373200000126%1</REGISRT_NUMB>"
+                   "<REG_DATE>2026-03-20</REG_DATE><SPECS>")
+                   .arg(i);
+        for (int l = 0; l < lines; ++l)
+            out += line;
+        out += QStringLiteral("</SPECS></CONTRACT>");
+    }
+    return out + QStringLiteral("</CONTRACTS></MESSAGE></ROOT>");
+}
+
+double cpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double programSeconds(const QString& file, int contracts, int lines, double& cpu)
+{
+    SilentBoxes boxes;
+    TDataModule1 dm(boxes);
+    if (!loadDocumentText(dm.XMLDocumentVWS, contractXml(contracts, lines)))
+        throw std::runtime_error("no document");
+    GridModel grid(QStringLiteral("ContractsGrid")), log(QStringLiteral("LogGrid"));
+    GridUpdate(grid, 2);
+    GridUpdate(log, 1);
+    for (int i = 1; i <= contracts; ++i) {
+        const int r = grid.appendRow(kMarkTagged);
+        grid.setCell(0, r, QStringLiteral("К-%1").arg(i));
+        grid.setCell(kContractIdColumn, r, QString::number(i));
+    }
+    ImportCounter success, fail;
+    FailureState failure;
+    MainControls controls;
+    controls.contractYearItems = {QString::number(kYear)};
+    controls.contractYearIndex = 0;
+    TransferContext ctx{dm, grid, log, success, fail, failure, controls, boxes,
+                        [&](int) {
+                            dm.ZORVDatabase.close();
+                            dm.ZORVDatabase.setDatabaseName(nameOf(file));
+                            dm.ZORVDatabase.open();
+                        },
+                        nullptr};
+    const double cpu0 = cpuSeconds();
+    const auto start = Clock::now();
+    ContractImportClick(ctx);
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    cpu = cpuSeconds() - cpu0;
+    if (success.count != contracts)
+        throw std::runtime_error("program: " + std::to_string(fail.count) + " contracts failed: " +
+                                 log.cell(3, 1).toStdString());
+    return s;
+}
+
+// ---- The floor: zorvdb's lowest layer, every statement prepared once. ----
+
+BoundArg arg(const Value& v)
+{
+    BoundArg a;
+    a.kind = v.kind();
+    if (v.kind() == Value::Kind::Int)
+        a.i = v.toInt64();
+    else if (v.kind() == Value::Kind::Double)
+        a.d = v.toDouble();
+    else if (v.kind() == Value::Kind::Text)
+        a.bytes = toWin1251(v.toString());
+    return a;
+}
+
+class FloorStatement {
+public:
+    FloorStatement(IAttachment* att, ITransaction* tra, const QString& sql)
+    {
+        const RewrittenSql r = rewriteParams(sql);
+        names_ = r.names;
+        ps_ = std::make_unique<PreparedStatement>(att, tra, sql, r.text, int(r.names.size()));
+        row_.resize(ps_->outputLength());
+    }
+    int paramCount() const { return int(names_.size()); }
+
+    // Opens with these arguments (in marker order), fetches every row; returns the row count and
+    // leaves the first row's first column in `first`.
+    int select(ITransaction* tra, const std::vector<BoundArg>& args, qint64* first = nullptr)
+    {
+        ps_->bind(args);
+        fb::Status st;
+        IResultSet* rs = ps_->statement()->openCursor(st.get(), tra, ps_->inputMetadata(), ps_->inputBuffer(),
+                                                      ps_->outputMetadata(), 0);
+        st.check();
+        int rows = 0;
+        while (rs->fetchNext(st.get(), row_.data()) == IStatus::RESULT_OK) {
+            if (rows++ == 0 && first)
+                *first = ps_->read(0, row_.data()).toInt64();
+        }
+        st.check();
+        rs->close(st.get());
+        st.check();
+        return rows;
+    }
+    void execute(ITransaction* tra, const std::vector<BoundArg>& args)
+    {
+        ps_->bind(args);
+        fb::Status st;
+        ps_->statement()->execute(st.get(), tra, ps_->inputMetadata(), ps_->inputBuffer(), nullptr, nullptr);
+        st.check();
+    }
+
+private:
+    QStringList names_;
+    std::unique_ptr<PreparedStatement> ps_;
+    std::vector<unsigned char> row_;
+};
+
+IAttachment* attach(const QString& name)
+{
+    fb::Status st;
+    IXpbBuilder* dpb = fb::util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(st.get(), isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(st.get(), isc_dpb_password, "quillbark");
+    dpb->insertString(st.get(), isc_dpb_lc_ctype, "WIN1251");
+    dpb->insertInt(st.get(), isc_dpb_sql_dialect, 1);
+    st.check();
+    IProvider* provider = fb::master()->getDispatcher();
+    const QByteArray n = name.toUtf8();
+    IAttachment* att = provider->attachDatabase(st.get(), n.constData(), dpb->getBufferLength(st.get()),
+                                                dpb->getBuffer(st.get()));
+    provider->release();
+    dpb->dispose();
+    st.check();
+    return att;
+}
+
+double floorSeconds(const QString& file, int contracts, int lines, double& cpu)
+{
+    const double cpu0 = cpuSeconds();
+    const auto start = Clock::now();
+    IAttachment* att = attach(nameOf(file));
+    fb::Status st;
+    ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
+    st.check();
+
+    const QString supplier = QStringLiteral(
+        "select T.id org_id, A.id acc_id\n from organizations T\n left outer join org_accounts A on A.org_ref = T.ID\n"
+        " where T.inn = :inn\n and T.INN20 = :kpp\n and A.acc = :acc\n and A.closed = 0");
+    const QString customer = QStringLiteral(
+        "select T.id org_id, A.id acc_id\n from organizations T\n left outer join facialacc_cls A on A.org_ref = T.ID\n"
+        " where T.inn = :inn\n and T.INN20 = :kpp\n and A.ID = :facial");
+    FloorStatement sSupplier(att, tra, supplier), sCustomer(att, tra, customer),
+        sReason(att, tra, QStringLiteral("select ID from PROTOCOLREASON where NAME = :val")),
+        sBudget(att, tra, QStringLiteral("select ID from BUDGETS_S where AYEAR = :y and CURRENTBUDGET = 1")),
+        sGenId(att, tra, QStringLiteral("select gen_id(g_Shared,1) id from RDB$DATABASE")),
+        sGenCntr(att, tra, QStringLiteral("select gen_id(g_agreementnumber,1) id from RDB$DATABASE")),
+        sGenPromise(att, tra, QStringLiteral("select gen_id(g_budgetpromisenumber,1) id from RDB$DATABASE")),
+        sAgreement(att, tra, agreementInsertLines().join(u'\n')),
+        sKvsr(att, tra, QStringLiteral("select ID from KVSR where CODE = :code")),
+        sKcsr(att, tra, QStringLiteral("select ID from KCSR where CODE = :code")),
+        sKvr(att, tra, QStringLiteral("select ID from KVR where CODE = :code")),
+        sKesr(att, tra, QStringLiteral("select ID from KESR where CODE = :code")),
+        sFact(att, tra, QStringLiteral("select ID from FACT where CODE = :code")),
+        sFacial(att, tra, QStringLiteral("select A.id acc_id\n from facialacc_cls A\n where A.org_ref = :agn\n and A.ID = :facial")),
+        sLine(att, tra, paymentScheduleInsertLines().join(u'\n'));
+
+    const std::vector<BoundArg> supplierArgs{arg(QStringLiteral("7712345678")), arg(QStringLiteral("771201001")),
+                                             arg(QStringLiteral("40702810400000000001"))};
+    const std::vector<BoundArg> customerArgs{arg(QStringLiteral("7701234567")), arg(QStringLiteral("770101001")),
+                                             arg(qint64(20301))};
+    const std::vector<BoundArg> reasonArgs{arg(protocolReasonName(QStringLiteral("4")))};
+    const std::vector<BoundArg> budgetArgs{arg(qint64(kYear))};
+    const std::vector<BoundArg> none;
+    std::vector<BoundArg> agreement(size_t(sAgreement.paramCount()));
+    std::vector<BoundArg> line(size_t(sLine.paramCount()));
+
+    for (int i = 1; i <= contracts; ++i) {
+        qint64 org = 0, id = 0, cntr = 0, budget = 0, reason = 0;
+        sSupplier.select(tra, supplierArgs, &org);
+        sCustomer.select(tra, customerArgs, &org);
+        sReason.select(tra, reasonArgs, &reason);
+        sBudget.select(tra, budgetArgs, &budget);
+        sGenId.select(tra, none, &id);
+        sGenCntr.select(tra, none, &cntr);
+        size_t k = 0;
+        for (const Value& v :
+             {Value(id), Value(3609.0), Value(QStringLiteral("К-%1").arg(i)), Value(20260315), Value(20260316),
+              Value(20261231), Value(qint64(2)), Value(qint64(1)), Value(qint64(11)), Value(7701234567.0),
+              Value(7712345678.0), Value(QStringLiteral("770101001")), Value(QStringLiteral("771201001")),
+              Value(QStringLiteral("ГБУ «Городская поликлиника № 1»")), Value(QStringLiteral("ООО «Альфа-Снаб»")),
+              Value(qint64(20301)), Value(cntr), Value(3609.0), Value(250401),
+              Value(QStringLiteral("Поставка перчаток медицинских")), Value(qint64(3)), Value(reason),
+              Value(budget), Value(QStringLiteral("0373200000126%1").arg(i)), Value(QStringLiteral("02")),
+              Value(20260320)})
+            agreement[k++] = arg(v);
+        sAgreement.execute(tra, agreement);
+        for (int l = 0; l < lines; ++l) {
+            qint64 kvsr = 0, kcsr = 0, kvr = 0, kesr = 0, fact = 0, ls = 0, lineId = 0, promise = 0;
+            sKvsr.select(tra, {arg(qint64(801))}, &kvsr);
+            sKcsr.select(tra, {arg(QStringLiteral("0110120590"))}, &kcsr);
+            sKvr.select(tra, {arg(qint64(244))}, &kvr);
+            sKesr.select(tra, {arg(QStringLiteral("226"))}, &kesr);
+            sFact.select(tra, {arg(QStringLiteral("123"))}, &fact);
+            sFacial.select(tra, {arg(qint64(1)), arg(qint64(20301))}, &ls);
+            sGenId.select(tra, none, &lineId);
+            sGenPromise.select(tra, none, &promise);
+            // Marker order: ID, KFSR, KESR, KVSR, KCSR, KVR, MONTH01-12, SUMMA, EVENT, FACIALACC_CLS,
+            // INNERPROMISENUM, QUARTER1-4, four later years, MONTH deltas, QUARTER deltas, SUMMADELTA,
+            // four later-year deltas, AGREEMENTREF, BUDGETREF.
+            k = 0;
+            auto put = [&](const Value& v) { line[k++] = arg(v); };
+            for (const Value& v : {Value(lineId), Value(qint64(901)), Value(kesr), Value(kvsr), Value(kcsr), Value(kvr)})
+                put(v);
+            for (int m = 0; m < 12; ++m)
+                put(100.25);
+            put(1203.0);
+            put(fact);
+            put(ls);
+            put(promise);
+            for (int q = 0; q < 4; ++q)
+                put(300.75);
+            for (int y = 0; y < 4; ++y)
+                put(0.0);
+            for (int m = 0; m < 12; ++m)
+                put(100.25);
+            for (int q = 0; q < 4; ++q)
+                put(300.75);
+            put(1203.0);
+            for (int y = 0; y < 4; ++y)
+                put(0.0);
+            put(id);
+            put(budget);
+            sLine.execute(tra, line);
+        }
+        tra->commit(st.get());
+        st.check();
+        tra = att->startTransaction(st.get(), 0, nullptr);
+        st.check();
+    }
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    cpu = cpuSeconds() - cpu0;
+    tra->rollback(st.get());
+    att->detach(st.get());
+    return s;
+}
+
+int countOf(const QString& file, const char* table)
+{
+    IAttachment* att = attach(nameOf(file));
+    fb::Status st;
+    ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
+    FloorStatement q(att, tra, QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+    qint64 n = 0;
+    q.select(tra, {}, &n);
+    tra->commit(st.get());
+    att->detach(st.get());
+    return int(n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int contracts = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int lines = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    QTemporaryDir dir;
+    try {
+        fbserver({QStringLiteral("start")});
+        const QString programDb = QDir(dir.path()).filePath(QStringLiteral("program.gdb"));
+        const QString floorDb = QDir(dir.path()).filePath(QStringLiteral("floor.gdb"));
+        std::printf("transfer_bench: %d contracts of %d lines each, best of %d rounds\n", contracts, lines, rounds);
+        double program = 1e300, floor = 1e300, programCpu = 1e300, floorCpu = 1e300;
+        for (int round = 0; round < rounds; ++round) {
+            fbserver({QStringLiteral("createdb"), programDb, QString::number(kYear)});
+            fbserver({QStringLiteral("createdb"), floorDb, QString::number(kYear)});
+            double cpu = 0;
+            program = std::min(program, programSeconds(programDb, contracts, lines, cpu));
+            programCpu = std::min(programCpu, cpu);
+            floor = std::min(floor, floorSeconds(floorDb, contracts, lines, cpu));
+            floorCpu = std::min(floorCpu, cpu);
+            for (const char* table : {"AGREEMENTS", "PAYMENTSCHEDULE"})
+                if (countOf(programDb, table) != countOf(floorDb, table))
+                    throw std::runtime_error(std::string("different row counts in ") + table);
+            fbserver({QStringLiteral("dropdb"), programDb});
+            fbserver({QStringLiteral("dropdb"), floorDb});
+        }
+        std::printf("  program (ContractImportClick)     : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", program,
+                    contracts / program, programCpu);
+        std::printf("  floor (prepared once, same order) : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", floor,
+                    contracts / floor, floorCpu);
+        std::printf("  program / floor                   : %8.2f\n", program / floor);
+        fbserver({QStringLiteral("stop")});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "transfer_bench: %s\n", e.what());
+        fbserver({QStringLiteral("stop")});
+        return 1;
+    }
+    return 0;
+}
