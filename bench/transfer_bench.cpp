@@ -80,13 +80,13 @@ public:
 QString contractXml(int contracts, int lines)
 {
     QString line = QStringLiteral(
-        "<SPEC><DIRRECIP>801</DIRRECIP><FUNCLASS>0901</FUNCLASS><PURPARTICLE>0110120590</PURPARTICLE>"
+        "<LINE><DIRRECIP>801</DIRRECIP><FUNCLASS>0901</FUNCLASS><PURPARTICLE>0110120590</PURPARTICLE>"
         "<EXPTYPE>244</EXPTYPE><ECONCLASS>226</ECONCLASS><BFPURPCODE>1.2.3</BFPURPCODE><CUST_LS>20301</CUST_LS>");
     for (int m = 1; m <= 12; ++m)
         line += QStringLiteral("<M%1_SUM>100.25</M%1_SUM>").arg(m);
     for (int q = 1; q <= 4; ++q)
         line += QStringLiteral("<Q%1_SUM>300,75</Q%1_SUM>").arg(q);
-    line += QStringLiteral("<YEAR_SUM>1203.00</YEAR_SUM></SPEC>");
+    line += QStringLiteral("<YEAR_SUM>1203.00</YEAR_SUM></LINE>");
     QString out = QStringLiteral("<ROOT><STATUS>OK</STATUS><MESSAGE><CONTRACTS>");
     for (int i = 1; i <= contracts; ++i) {
         out += QStringLiteral(

@@ -6,8 +6,8 @@
 
 #include <pugixml.hpp>
 
-// Reads the values of one element of the contract document (a contract or a specification
-// line): each from its first child element of that name, which must be present.
+// Reads the values of one element of the contract document (a contract or one of its
+// lines): each from its first child element of that name, which must be present.
 class ContractReader {
 public:
     explicit ContractReader(pugi::xml_node element) : element_(element) {}

@@ -83,7 +83,7 @@ struct LineSums {
 };
 
 // Returns false once the line has failed.
-bool insertLine(Query& dict, Query& spec, const ContractReader& line, ScheduleHandover& h, FailureState& failure)
+bool insertLine(Query& dict, Query& schedule, const ContractReader& line, ScheduleHandover& h, FailureState& failure)
 {
     qint64 kvsr = 0, kcsr = 0, kvr = 0, kesr = 0;
 
@@ -149,11 +149,11 @@ bool insertLine(Query& dict, Query& spec, const ContractReader& line, ScheduleHa
         quarters[q] = line.value(QByteArray("Q" + QByteArray::number(q + 1) + "_SUM").constData());
     const ElementValue yearSum = line.value("YEAR_SUM");
 
-    spec.close();
-    spec.sqlClear();
+    schedule.close();
+    schedule.sqlClear();
     for (const QString& l : paymentScheduleInsertLines())
-        spec.sqlAdd(l);
-    auto set = [&spec](const QString& name, const Value& v) { spec.setParam(name, v); };
+        schedule.sqlAdd(l);
+    auto set = [&schedule](const QString& name, const Value& v) { schedule.setParam(name, v); };
     set(QStringLiteral("ID"), qint64(gen_ib_id(dict)));
     set(QStringLiteral("KFSR"), qint64(kfsr));
     set(QStringLiteral("KESR"), kesr);
@@ -187,7 +187,7 @@ bool insertLine(Query& dict, Query& spec, const ContractReader& line, ScheduleHa
     set(QStringLiteral("AGREEMENTREF"), h.agreementId);
     set(QStringLiteral("BUDGETREF"), h.budgetId);
 
-    executeInsert(spec, failure);
+    executeInsert(schedule, failure);
     return failure.code == 0;
 }
 
@@ -199,11 +199,11 @@ const QStringList& paymentScheduleInsertLines()
     return lines;
 }
 
-void insertPaymentSchedule(Query& dict, Query& spec, ScheduleHandover& handover, FailureState& failure)
+void insertPaymentSchedule(Query& dict, Query& schedule, ScheduleHandover& handover, FailureState& failure)
 {
     const pugi::xml_node specs = requiredChild(handover.contract, "SPECS");
     for (pugi::xml_node line : specs.children()) {
-        if (!insertLine(dict, spec, ContractReader(line), handover, failure))
+        if (!insertLine(dict, schedule, ContractReader(line), handover, failure))
             return;
     }
 }

@@ -12,7 +12,7 @@ namespace zorvdb {
 class Query;
 }
 
-// What the agreement step hands over to the specification lines.
+// What the agreement step hands over to the contract's lines.
 struct ScheduleHandover {
     pugi::xml_node contract;
     qint64 agreementId = 0;
@@ -24,8 +24,8 @@ struct ScheduleHandover {
 // The lines of the PAYMENTSCHEDULE insert: 69 columns, then their values.
 const QStringList& paymentScheduleInsertLines();
 
-// One PAYMENTSCHEDULE row per specification line, in document order, look-ups on `dict`, the
-// insert on `spec`. The first line that fails sets the failure code (13, 15, 16, 17, 21, 22 or
+// One PAYMENTSCHEDULE row per line of the contract, in document order, look-ups on `dict`, the
+// insert on `schedule`. The first line that fails sets the failure code (13, 15, 16, 17, 21, 22 or
 // 100) and detail and ends the step; nothing is committed or rolled back here.
-void insertPaymentSchedule(zorvdb::Query& dict, zorvdb::Query& spec, ScheduleHandover& handover,
+void insertPaymentSchedule(zorvdb::Query& dict, zorvdb::Query& schedule, ScheduleHandover& handover,
                            FailureState& failure);

@@ -83,9 +83,9 @@ QString document(const std::vector<Contract>& contracts)
         writeFields(out, c.fields);
         out += QStringLiteral("<SPECS>");
         for (const Fields& line : c.lines) {
-            out += QStringLiteral("<SPEC>");
+            out += QStringLiteral("<LINE>");
             writeFields(out, line);
-            out += QStringLiteral("</SPEC>");
+            out += QStringLiteral("</LINE>");
         }
         out += QStringLiteral("</SPECS></CONTRACT>");
     }
