@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
 #include "common/app_title.h"
+#include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
 #include "vws/data_module.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     Form_zorv2velmar.FormCreate();
     TLogonDlg LogonDlg(logic.session(), boxes, &Form_zorv2velmar);
     logic.setLogonDialog(&LogonDlg);
+    ImportProgressDialog progress(&Form_zorv2velmar);
+    logic.setTransferProgress(&progress);
 
     Form_zorv2velmar.show();
     return app.exec();
