@@ -3,9 +3,9 @@
 #include "import/transfer_context.h"
 
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 
-class QProgressDialog;
 class QWidget;
 
 // The transfer's progress on screen: for a run of more than a few contracts, a modal window with
