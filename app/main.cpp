@@ -1,6 +1,7 @@
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
+#include "app/termination_signals.h"
 #include "common/app_title.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorv2velmar"));
     QApplication::setApplicationDisplayName(appTitle());
+    QApplication::setFont(TForm_zorv2velmar::classicFont());
 
     QtModalBoxes boxes;
 
@@ -28,6 +30,9 @@ int main(int argc, char* argv[])
     logic.setLogonDialog(&LogonDlg);
     ImportProgressDialog progress(&Form_zorv2velmar);
     logic.setTransferProgress(&progress);
+
+    // Closing the window runs FormClose (LOG_OUT, the database closed) and ends the program.
+    installTerminationSignals(&Form_zorv2velmar, [&] { Form_zorv2velmar.close(); });
 
     Form_zorv2velmar.show();
     return app.exec();

@@ -42,6 +42,15 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text, cons
 
 }  // namespace
 
+QFont TForm_zorv2velmar::classicFont()
+{
+    // Where the classic UI font is missing, a metric-compatible sans keeps the fixed layout readable.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    f.setPixelSize(11);
+    return f;
+}
+
 TForm_zorv2velmar::TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
@@ -50,11 +59,7 @@ TForm_zorv2velmar::TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidge
 {
     setObjectName(QStringLiteral("Form_zorv2velmar"));
     setWindowTitle(appTitle());
-    // Where the classic UI font is missing, a metric-compatible sans keeps the fixed layout readable.
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(classicFont());
     setFixedSize(992, 673);
     buildControls();
     setTabOrder();

@@ -18,6 +18,9 @@ class TForm_zorv2velmar : public QWidget {
 public:
     TForm_zorv2velmar(MainLogic& logic, ModalBoxes& boxes, QWidget* parent = nullptr);
 
+    // "MS Sans Serif", 11 pixels: the font of the window and of the program's dialogs.
+    static QFont classicFont();
+
     // Runs the creation steps; every box they raise is shown before the window is.
     void FormCreate();
 
