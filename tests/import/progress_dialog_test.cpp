@@ -40,12 +40,3 @@ TEST(ImportProgressDialog, ModalWindowStopsTheRunAfterTheContractInHand)
     EXPECT_EQ(progress.window(), nullptr);
 }
 
-int main(int argc, char** argv)
-{
-    // Test discovery runs the binary outside CTest's environment, where no display may exist.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -166,12 +166,3 @@ TEST_F(LogonDialog, EnteringAFieldLeavesItsTextUnselected)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    // Also when the test list is read at build time, outside CTest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
