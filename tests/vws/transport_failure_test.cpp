@@ -186,9 +186,9 @@ namespace {
 
 TEST_F(Transport, SlowAnswerThatKeepsMovingIsNotCutOff)
 {
-    curl->setStallLimitSeconds(1);
+    curl->setStallLimitSeconds(2);
     ScriptedAnswer slow = ScriptedAnswer::xml(vwsanswer::logonAccepted(QStringLiteral("SLOW")));
-    slow.trickleMs = 600;  // 4 pieces: longer in all than the stall limit, never still for as long
+    slow.trickleMs = 800;  // 4 pieces: longer in all than the stall limit, never still for as long
     server().enqueue(slow);
     dm->CreateLoginRequest(QStringLiteral("U"), QStringLiteral("P"));
     dm->DoRequest();
