@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QScreen>
 
 #include <memory>
 
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     // Closing the window runs FormClose (LOG_OUT, the database closed) and ends the program.
     installTerminationSignals(&Form_zorv2velmar, [&] { Form_zorv2velmar.close(); });
 
+    const QRect screen = Form_zorv2velmar.screen()->availableGeometry();
+    Form_zorv2velmar.move(screen.center() - Form_zorv2velmar.rect().center());
     Form_zorv2velmar.show();
     return app.exec();
 }
