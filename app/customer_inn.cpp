@@ -28,7 +28,7 @@ void storeInn(qint64 inn)
     if (settings->status() != QSettings::NoError)
         return;
     settings->setValue(kIdKey, QString::number(inn));
-    settings->sync();
+    protectProgramSettings(*settings);
 }
 
 // The whole answer as a signed 64-bit integer; blanks or any other character refuse it.
