@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString nameOf(pugi::xml_node node)
@@ -123,17 +125,33 @@ bool loadDocumentText(pugi::xml_document& doc, const QByteArray& utf8)
         return false;
     // The text is taken as UTF-8 whatever its own declaration says. The default options keep
     // DOCTYPE, comments and processing instructions out of the tree and expand only the
-    // predefined entities and character references.
-    const pugi::xml_parse_result result =
-        doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
+    // predefined entities and character references. pugixml reads on past the document element
+    // and silently drops text beside it; as a fragment it keeps both in the tree, so that they
+    // can be refused below rather than a part of the answer taken for the whole.
+    const pugi::xml_parse_result result = doc.load_buffer(utf8.constData(), size_t(utf8.size()),
+                                                          pugi::parse_default | pugi::parse_fragment,
+                                                          pugi::encoding_utf8);
+    const auto fail = [&](const QString& reason, qsizetype offset) {
         doc.reset();
-        const auto [line, column] = lineAndColumn(utf8, qsizetype(result.offset));
-        throw AppError(QStringLiteral("XML parse error: %1 (line %2, column %3)")
-                           .arg(QString::fromUtf8(result.description()))
-                           .arg(line)
-                           .arg(column));
+        const auto [line, column] = lineAndColumn(utf8, offset);
+        throw AppError(QStringLiteral("XML parse error: %1 (line %2, column %3)").arg(reason).arg(line).arg(column));
+    };
+    if (!result)
+        fail(QString::fromUtf8(result.description()), qsizetype(result.offset));
+
+    bool haveElement = false;
+    for (pugi::xml_node node : doc.children()) {
+        const qsizetype offset = std::max<qsizetype>(0, qsizetype(node.offset_debug()));
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            fail(QStringLiteral("text outside the document element"), offset);
+        if (node.type() == pugi::node_element) {
+            if (haveElement)
+                fail(QStringLiteral("more than one document element"), offset);
+            haveElement = true;
+        }
     }
+    if (!haveElement)
+        fail(QStringLiteral("No document element found"), utf8.size());
     return true;
 }
 

@@ -106,6 +106,30 @@ TEST(DocReader, LoadingText)
     EXPECT_FALSE(errorOf([&] { loadDocumentText(doc, QByteArray("not xml at all")); }).isEmpty());
 }
 
+// Texts that are not one well-formed document: each is an error naming where it went wrong, and
+// nothing of it is left to be read.
+TEST(DocReader, TextAroundOrBesideTheDocumentElementDoesNotParse)
+{
+    const struct {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"<R><SSTATE>OK</SSTATE></R><R><SSTATE>ERROR</SSTATE></R>", "column 28"},
+        {"<R/>\r\n<R/>", "line 2, column 2"},
+        {"<R/>\nServer busy, try later", "line 1, column 5"},
+        {"502 Bad Gateway\n<R/>", "line 1, column 1"},
+        {"<?xml version=\"1.0\"?>\r\n", "line 2"},
+        {"<!-- nothing but a comment -->", "line 1"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        const QString err = errorOf([&] { loadDocumentText(doc, QByteArray(c.text)); });
+        EXPECT_TRUE(err.startsWith(QStringLiteral("XML parse error")) && err.contains(QString::fromLatin1(c.where)))
+            << c.text << " -> " << err.toStdString();
+        EXPECT_FALSE(doc.first_child()) << c.text;
+    }
+}
+
 TEST(DocReader, NeverReadsExternalEntities)
 {
     QTemporaryDir dir;
