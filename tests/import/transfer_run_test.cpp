@@ -201,6 +201,37 @@ TEST_F(TransferTest, FailingSecondLineUndoesAgreementAndFirstLine)
     EXPECT_EQ(lines[0][2].toInt64(), 1003);
 }
 
+// A missing end date is found while the agreement is bound, after its ID and inner number were
+// drawn; a missing budget is found before anything is drawn.
+TEST_F(TransferTest, FailedContractsDrawNumbersOnlyOnceTheBudgetIsKnown)
+{
+    const auto generators = [this] {
+        return fresh.rows(QStringLiteral("select gen_id(g_Shared,0), gen_id(g_agreementnumber,0), "
+                                         "gen_id(g_budgetpromisenumber,0) from RDB$DATABASE"))
+            .first();
+    };
+    auto noEnd = contract(QStringLiteral("A"));
+    noEnd.fields[QStringLiteral("DATE_TO")] = QString();
+    load({noEnd, contract(QStringLiteral("B"))});
+
+    transfer();
+
+    EXPECT_EQ(logMarks(), QStringLiteral("10"));
+    const auto written = fresh.rows(QStringLiteral("select ID, INNERNUMBER from AGREEMENTS"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0][0].toInt64(), 1002);
+    EXPECT_EQ(written[0][1].toInt64(), 502);
+    const auto before = generators();
+
+    fresh.exec(QStringLiteral("update BUDGETS_S set CURRENTBUDGET = 1"));
+    contractsGrid.clearDataRows();
+    load({contract(QStringLiteral("C"))});
+    transfer();
+
+    EXPECT_EQ(failure.code, 12);
+    EXPECT_EQ(generators(), before);
+}
+
 TEST_F(TransferTest, PreviousYearGoesToThatYearsDatabase)
 {
     fbtest::FreshDatabase lastYear{kYear - 1};
