@@ -110,19 +110,18 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     const std::size_t size = std::exchange(bytes.size_, 0);
     // The document owns the buffer from here on, whatever the outcome: it parses in place and
     // frees the buffer when it is reset.
-    const pugi::xml_parse_result result =
-        doc.load_buffer_inplace_own(buffer, size, pugi::parse_default, pugi::encoding_utf8);
-    if (!result) {
-        const int line = lineOf(buffer, size, std::size_t(result.offset));
+    const pugi::xml_parse_result result = doc.load_buffer_inplace_own(
+        buffer, size, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+    const auto fail = [&](const QString& reason, std::ptrdiff_t offset) {
+        const int line = lineOf(buffer, size, std::size_t(offset < 0 ? std::ptrdiff_t(size) : offset));
         doc.reset();
-        throw AppError(QStringLiteral("XML parse error in the contract document: %1 (line %2)")
-                           .arg(QString::fromUtf8(result.description()))
-                           .arg(line));
-    }
-    if (!doc.document_element()) {
-        doc.reset();
-        throw AppError(QStringLiteral("XML parse error in the contract document: no document element"));
-    }
+        throw AppError(QStringLiteral("XML parse error in the contract document: %1 (line %2)").arg(reason).arg(line));
+    };
+    if (!result)
+        fail(QString::fromUtf8(result.description()), result.offset);
+    // Contracts after a second root element would otherwise be lost without a word.
+    if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
+        fail(fault->reason, fault->offset);
 }
 
 void appendContractRows(GridModel& grid, pugi::xml_node contractList)

@@ -139,20 +139,27 @@ bool loadDocumentText(pugi::xml_document& doc, const QByteArray& utf8)
     if (!result)
         fail(QString::fromUtf8(result.description()), qsizetype(result.offset));
 
+    if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
+        fail(fault->reason, fault->offset < 0 ? utf8.size() : qsizetype(fault->offset));
+    return true;
+}
+
+std::optional<TopLevelFault> topLevelFault(const pugi::xml_document& doc)
+{
     bool haveElement = false;
     for (pugi::xml_node node : doc.children()) {
-        const qsizetype offset = std::max<qsizetype>(0, qsizetype(node.offset_debug()));
+        const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(0, node.offset_debug());
         if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            fail(QStringLiteral("text outside the document element"), offset);
+            return TopLevelFault{QStringLiteral("text outside the document element"), offset};
         if (node.type() == pugi::node_element) {
             if (haveElement)
-                fail(QStringLiteral("more than one document element"), offset);
+                return TopLevelFault{QStringLiteral("more than one document element"), offset};
             haveElement = true;
         }
     }
     if (!haveElement)
-        fail(QStringLiteral("No document element found"), utf8.size());
-    return true;
+        return TopLevelFault{QStringLiteral("No document element found"), -1};
+    return std::nullopt;
 }
 
 bool loadDocumentText(pugi::xml_document& doc, const QString& text)

@@ -34,6 +34,15 @@ std::optional<QString> attrValue(pugi::xml_node element, const char* name);
 // A value as text; a null value is an error. `what` names the value in the error text.
 QString asText(const std::optional<QString>& value, const char* what = nullptr);
 
+// What is wrong at the top level of a document parsed with pugi::parse_fragment: text beside the
+// document element, a second document element, or none at all (offset -1). pugixml itself reads
+// on past the document element, so a part of a text could otherwise pass for the whole.
+struct TopLevelFault {
+    QString reason;
+    std::ptrdiff_t offset = -1;
+};
+std::optional<TopLevelFault> topLevelFault(const pugi::xml_document& doc);
+
 // Replaces the document with the one parsed from `text` (UTF-8 bytes or a QString). Whitespace
 // between elements is dropped; no DTD is read and no entity other than the XML's own is
 // expanded. Returns false for a text that is empty or only whitespace (the document is left

@@ -118,7 +118,7 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
         return;
     }
     if (!agn_ref)
-        throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 не проверить").arg(*facial));
+        throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 нельзя проверить").arg(*facial));
     dict.sqlAdd(QStringLiteral("select A.id acc_id"));
     dict.sqlAdd(QStringLiteral(" from facialacc_cls A"));
     dict.sqlAdd(QStringLiteral(" where A.org_ref = :agn"));
