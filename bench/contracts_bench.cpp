@@ -21,17 +21,11 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include "bench_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& step)
-{
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::millisecondsOf;
 
 double peakMegabytes()
 {

@@ -15,17 +15,11 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "bench_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& step)
-{
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::millisecondsOf;
 
 void appendContracts(GridModel& grid, int rows)
 {

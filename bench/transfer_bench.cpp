@@ -6,6 +6,7 @@
 // The machine is shared, so each side runs several rounds, alternating, on fresh databases, and
 // the best round counts; the client's own CPU time is printed beside it.
 // Usage: transfer_bench [contracts] [lines] [rounds]
+#include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_model.h"
@@ -43,7 +44,7 @@ using namespace Firebird;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
 const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
@@ -52,14 +53,7 @@ constexpr int kYear = 2026;
 
 void fbserver(const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZV_FB_ROOT"), kRoot);
-    env.insert(QStringLiteral("ZV_FB_PORT"), QString::number(kPort));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ZV_FB_SCRIPT)} + args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args))
         throw std::runtime_error("fbserver.sh " + args.join(u' ').toStdString() + " failed");
 }
 

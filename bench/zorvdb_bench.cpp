@@ -19,10 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include "bench_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
 const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
@@ -30,14 +31,7 @@ const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmen
 
 bool fbserver(const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZV_FB_ROOT"), kRoot);
-    env.insert(QStringLiteral("ZV_FB_PORT"), QString::number(kPort));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ZV_FB_SCRIPT)} + args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args);
 }
 
 const char* const kColumns[] = {
