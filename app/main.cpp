@@ -1,6 +1,7 @@
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
+#include "app/smoke_run.h"
 #include "app/termination_signals.h"
 #include "common/app_title.h"
 #include "import/import_progress_dialog.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QIcon>
 #include <QScreen>
 
 #include <memory>
@@ -18,6 +20,10 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorv2velmar"));
     QApplication::setApplicationDisplayName(appTitle());
+    QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
+    // Installed, the menu entry and the icon theme carry the program's icon under its name.
+    QApplication::setDesktopFileName(QStringLiteral("zorv2velmar"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zorv2velmar")));
     QApplication::setFont(TForm_zorv2velmar::classicFont());
 
     QtModalBoxes boxes;
@@ -26,6 +32,7 @@ int main(int argc, char* argv[])
     auto DataModule1 = std::make_unique<TDataModule1>(boxes);
     MainLogic logic(*DataModule1, boxes, [] { return QDate::currentDate().year(); });
     TForm_zorv2velmar Form_zorv2velmar(logic, boxes);
+    startSmokeRunIfAsked(&Form_zorv2velmar);
     Form_zorv2velmar.FormCreate();
     TLogonDlg LogonDlg(logic.session(), boxes, &Form_zorv2velmar);
     logic.setLogonDialog(&LogonDlg);

@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-liberation2
+  dpkg-dev lintian desktop-file-utils
 )
 
 missing=()
