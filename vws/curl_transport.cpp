@@ -61,7 +61,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-// Keeps the last status line: after a redirect or an interim "100 Continue" a new one starts.
+// Keeps the last status line: after an interim "100 Continue" a new one starts.
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* received = static_cast<Received*>(user);
@@ -125,16 +125,19 @@ HttpAnswer CurlTransport::post(const HttpPost& request)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+    if (request.asGet) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, request.body.constData());
+    }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
 
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    // A web service moved with 301/302 still expects the POST and its body.
-    curl_easy_setopt(curl, CURLOPT_POSTREDIR, long(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    // Redirects are the caller's to follow or not (vws/redirects.h): curl would take the body
+    // and the cookies to any host a Location names.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -176,5 +179,8 @@ HttpAnswer CurlTransport::post(const HttpPost& request)
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
     received.answer.status = int(status);
     received.answer.contentType = contentType ? QByteArray(contentType) : QByteArray();
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    received.answer.location = location ? QByteArray(location) : QByteArray();
     return received.answer;
 }

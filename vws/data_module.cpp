@@ -5,6 +5,7 @@
 #include "vws/curl_transport.h"
 #include "vws/doc_reader.h"
 #include "vws/envelope.h"
+#include "vws/redirects.h"
 #include "vws/service_config.h"
 
 namespace {
@@ -36,7 +37,7 @@ void TDataModule1::DoRequest()
     post.accept = kXmlContentType;
     post.caFile = config.caFile;
 
-    const HttpAnswer answer = transport_->post(post);
+    const HttpAnswer answer = postFollowingRedirects(*transport_, post);
 
     RESTResponseVWS.StatusCode = answer.status;
     RESTResponseVWS.StatusLine = QString::fromLatin1(answer.statusLine);

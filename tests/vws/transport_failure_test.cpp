@@ -1,5 +1,6 @@
 #include "vws_answers.h"
 #include "vws_test_fixture.h"
+#include "vws/redirects.h"
 
 #include <QStringEncoder>
 
@@ -137,6 +138,84 @@ void expectNoAnswer(VwsExchangeTest& t, const QString& err, const char* reasonPa
     EXPECT_TRUE(err.contains(QString::fromLatin1(reasonPart), Qt::CaseInsensitive)) << err.toStdString();
     EXPECT_GT(err.size(), int(strlen("REST request failed: ")) + 3);
     EXPECT_EQ(t.rootName(), QStringLiteral("XREQUEST"));
+}
+
+// The request body carries the password: a redirect is followed only within the service's own
+// scheme, host and port. Any other one is not followed, and its body is the answer.
+TEST_F(Transport, RedirectElsewhereIsNotFollowedAndItsBodyIsTheAnswer)
+{
+    // A second service the test CA vouches for under both names, on another port.
+    FakeVwsServer elsewhere(FakeVwsTestEnv::caDir() + QStringLiteral("/server.pem"),
+                            FakeVwsTestEnv::caDir() + QStringLiteral("/server.key"));
+    elsewhere.start();
+    const QByteArray here = QByteArray::number(server().port());
+    const QByteArray there = QByteArray::number(elsewhere.port());
+
+    struct Case {
+        const char* what;
+        int status;
+        QByteArray location;
+    };
+    const Case cases[] = {
+        {"same host, another port", 302, "https://127.0.0.1:" + there + "/vws/process"},
+        {"another host name", 307, "https://localhost:" + there + "/vws/process"},
+        {"another name for the same address and port", 308, "https://localhost:" + here + "/vws/process"},
+        {"another scheme", 302, "http://127.0.0.1:" + here + "/vws/process"},
+        {"a port left out", 301, "https://127.0.0.1/vws/process"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reset();
+        elsewhere.reset();
+        boxes.shown.clear();
+        ScriptedAnswer moved = ScriptedAnswer::xml(vwsanswer::refused(QStringLiteral("ORA-20301: Сервис переехал")), c.status);
+        moved.headers = {{"Location", c.location}};
+        server().enqueue(moved);
+
+        dm->CreateLoginRequest(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
+        dm->DoRequest();
+        dm->ProcessLogonResponse();
+
+        EXPECT_EQ(requests().size(), 1) << "nothing sent again";
+        EXPECT_TRUE(elsewhere.requests().isEmpty()) << "nothing reached the other place";
+        EXPECT_EQ(dm->RESTResponseVWS.StatusCode, c.status);
+        EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("Сервис переехал")}) << "the redirect's body was the answer";
+        EXPECT_TRUE(dm->SESSION_ID.isEmpty());
+    }
+
+    // Within the service a redirect is followed, however its target is written, and the next
+    // hop is judged against the service again.
+    server().reset();
+    ScriptedAnswer moved = ScriptedAnswer::raw(307, "text/html", "moved");
+    moved.headers = {{"Location", "https://127.0.0.1:" + here + "/vws/v2"}};
+    ScriptedAnswer away = ScriptedAnswer::raw(302, "text/html", "<html>away</html>");
+    away.headers = {{"Location", "https://localhost:" + there + "/vws/process"}};
+    server().enqueue(moved);
+    server().enqueue(away);
+    dm->CreateLoginRequest(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
+    const QString err = errorOf([&] {
+        dm->DoRequest();
+        dm->ProcessLogonResponse();
+    });
+    const auto sent = requests();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1].target, QByteArray("/vws/v2"));
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(dm->RESTResponseVWS.StatusCode, 302);
+    EXPECT_TRUE(err.contains(QStringLiteral("XPAYLOAD"))) << err.toStdString();
+}
+
+TEST_F(Transport, EndlessRedirectsWithinTheServiceEndWithoutAnAnswer)
+{
+    for (int i = 0; i <= kMaxRedirects; ++i) {
+        ScriptedAnswer moved = ScriptedAnswer::raw(302, "text/html", "moved");
+        moved.headers = {{"Location", "/vws/again"}};
+        server().enqueue(moved);
+    }
+    dm->CreateLoginRequest(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
+    expectNoAnswer(*this, errorOf([&] { dm->DoRequest(); }), "redirects");
+    EXPECT_EQ(requests().size(), kMaxRedirects + 1);
 }
 
 TEST_F(Transport, CertificateTheClientDoesNotTrustIsRefused)
