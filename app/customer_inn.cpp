@@ -27,8 +27,9 @@ void storeInn(qint64 inn)
     auto settings = openProgramSettings();
     if (settings->status() != QSettings::NoError)
         return;
+    makeProgramSettingsPrivate(*settings);  // the file may hold the stored password too
     settings->setValue(kIdKey, QString::number(inn));
-    protectProgramSettings(*settings);
+    settings->sync();
 }
 
 // The whole answer as a signed 64-bit integer; blanks or any other character refuse it.

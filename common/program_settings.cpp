@@ -1,6 +1,8 @@
 #include "common/program_settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -29,9 +31,16 @@ void setProgramSettingsFile(const QString& iniPath)
     overrideFile() = iniPath;
 }
 
-void protectProgramSettings(QSettings& settings)
+bool makeProgramSettingsPrivate(const QSettings& settings)
 {
-    settings.sync();
-    if (settings.format() == QSettings::IniFormat)
-        QFile::setPermissions(settings.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (settings.format() != QSettings::IniFormat)
+        return true;
+    const QString path = settings.fileName();
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile created(path);
+    if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+        return true;
+    // It exists already: tighten it before anything new goes in.
+    return QFile::setPermissions(path, ownerOnly);
 }

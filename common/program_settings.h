@@ -15,5 +15,8 @@ std::unique_ptr<QSettings> openProgramSettings();
 // Tests keep their settings in a file of their own; an empty path restores the default.
 void setProgramSettingsFile(const QString& iniPath);
 
-// Call after writing a value that must stay private (the file is made owner-only).
-void protectProgramSettings(QSettings& settings);
+// Call before writing a value: the settings file (created when missing) is made owner-only
+// first, so nothing written to it, nor the temporary file a save goes through (it takes the
+// file's permissions), is ever readable by others. False when that cannot be done (then no
+// secret must be written). The registry needs nothing: true.
+bool makeProgramSettingsPrivate(const QSettings& settings);

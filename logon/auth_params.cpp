@@ -2,9 +2,6 @@
 
 #include "common/program_settings.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -25,19 +22,6 @@ int drawWrap(int bound)
     return int(QRandomGenerator::global()->bounded(bound));
 }
 
-// A settings file is created owner-only before the first secret goes into it, so the password
-// is never readable by others, not even for a moment; rewrites keep the file's permissions.
-void createOwnerOnlyIfMissing(const QSettings& settings)
-{
-    if (settings.format() != QSettings::IniFormat)
-        return;
-    const QString path = settings.fileName();
-    if (QFileInfo::exists(path))
-        return;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 }  // namespace
 
 void setWrapRandom(WrapRandom random)
@@ -50,10 +34,11 @@ void SaveAuthParams(const QString& user, const QString& pass)
     const auto settings = openProgramSettings();
     if (!settings->isWritable())
         return;
-    createOwnerOnlyIfMissing(*settings);
+    if (!makeProgramSettingsPrivate(*settings))
+        return;  // a file others may read gets no password
     settings->setValue(usernameKey, user);
     settings->setValue(passwordKey, ScramblePassword(pass, drawWrap));
-    protectProgramSettings(*settings);
+    settings->sync();
 }
 
 void LoadAuthParams(QString& user, QString& pass)
