@@ -40,14 +40,14 @@ public:
     void run(const std::vector<int>& taggedRows)
     {
         try {
-            const pugi::xml_node list = contractList(dm_.XMLDocumentVWS);
+            const ContractIndex contracts(contractList(dm_.XMLDocumentVWS));
             const int total = int(taggedRows.size());
             for (int k = 0; k < total; ++k) {
                 const int row = taggedRows[size_t(k)];
                 if (ctx_.progress
                     && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
                     break;
-                processContract(list, row);
+                processContract(contracts, row);
             }
         } catch (...) {
             endSteps();
@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    void processContract(pugi::xml_node list, int row)
+    void processContract(const ContractIndex& contracts, int row)
     {
         FailureState& failure = ctx_.failure;
         failure = FailureState{};
@@ -66,7 +66,7 @@ private:
         LogValues log{ctx_.contractsGrid.cell(0, row), ctx_.contractsGrid.cell(2, row),
                       ctx_.contractsGrid.cell(3, row)};
         try {
-            const pugi::xml_node element = findContract(list, ctx_.contractsGrid.cell(kContractIdColumn, row));
+            const pugi::xml_node element = contracts.find(ctx_.contractsGrid.cell(kContractIdColumn, row));
             const ContractReader contract(element);
             log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
 

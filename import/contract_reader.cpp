@@ -21,11 +21,18 @@ pugi::xml_node contractList(const pugi::xml_document& doc)
     return childAt(requiredChild(root, "MESSAGE"), 0);
 }
 
-pugi::xml_node findContract(pugi::xml_node list, const QString& id)
+ContractIndex::ContractIndex(pugi::xml_node list)
+{
+    for (pugi::xml_node c : list.children())
+        if (const pugi::xml_attribute a = c.attribute("ID"))
+            byId_.emplace(std::string_view(a.value()), c);  // an ID seen before keeps its element
+}
+
+pugi::xml_node ContractIndex::find(const QString& id) const
 {
     const QByteArray wanted = id.toUtf8();
-    for (pugi::xml_node c : list.children())
-        if (pugi::xml_attribute a = c.attribute("ID"); a && wanted == a.value())
-            return c;
-    throw AppError(QStringLiteral("Контракт с ID «%1» не найден в документе с контрактами").arg(id));
+    const auto it = byId_.find(std::string_view(wanted.constData(), size_t(wanted.size())));
+    if (it == byId_.end())
+        throw AppError(QStringLiteral("Контракт с ID «%1» не найден в документе с контрактами").arg(id));
+    return it->second;
 }

@@ -232,6 +232,24 @@ TEST_F(TransferTest, FailedContractsDrawNumbersOnlyOnceTheBudgetIsKnown)
     EXPECT_EQ(generators(), before);
 }
 
+TEST_F(TransferTest, DuplicateIdInTheDocumentWritesItsFirstContract)
+{
+    auto first = contract(QStringLiteral("A"), 2);
+    first.fields[QStringLiteral("DOC_NUMBER")] = QStringLiteral("К-первый");
+    auto twin = contract(QStringLiteral("A"));
+    twin.fields[QStringLiteral("DOC_NUMBER")] = QStringLiteral("К-второй");
+    // Only the twin's row is tagged: its ID still leads to the first element of the document.
+    load({first, contract(QStringLiteral("B")), twin, contract(QStringLiteral("C"))}, {false, true, true, true});
+
+    transfer();
+
+    EXPECT_EQ(outcomes(), (QStringList{kSuccess, kSuccess, kSuccess}));
+    EXPECT_EQ(agreementNumbers(), (QStringList{QStringLiteral("К-B"), QStringLiteral("К-первый"), QStringLiteral("К-C")}));
+    EXPECT_EQ(logGrid.cell(0, 2), QStringLiteral("К-первый"));
+    EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 4);
+    EXPECT_EQ(gridIds(), QStringList{QStringLiteral("A")});
+}
+
 TEST_F(TransferTest, PreviousYearGoesToThatYearsDatabase)
 {
     fbtest::FreshDatabase lastYear{kYear - 1};
