@@ -81,7 +81,7 @@ void resolveParties(Query& dict, const ContractReader& contract, int year, Contr
         dict.sqlClear();
         dict.sqlAdd(QStringLiteral("select ID from PROTOCOLREASON where NAME = :val"));
         dict.setParam(QStringLiteral("val"), protocolReasonName(*point));
-        dict.open();
+        dict.openLookup();
         qint64 id = 0;
         if (singleRowId(dict, QStringLiteral("ID"), id))
             parties.protocolReason = id;
@@ -91,7 +91,7 @@ void resolveParties(Query& dict, const ContractReader& contract, int year, Contr
     dict.sqlClear();
     dict.sqlAdd(QStringLiteral("select ID from BUDGETS_S where AYEAR = :y and CURRENTBUDGET = 1"));
     dict.setParam(QStringLiteral("y"), qint64(year));
-    dict.open();
+    dict.openLookup();
     if (!singleRowId(dict, QStringLiteral("ID"), parties.budgetId))
         failure.code = 12;
 }

@@ -67,7 +67,7 @@ void openCodeLookup(Query& dict, const char* table, const Value& code)
     dict.sqlClear();
     dict.sqlAdd(QStringLiteral("select ID from %1 where CODE = :code").arg(QLatin1String(table)));
     dict.setParam(QStringLiteral("code"), code);
-    dict.open();
+    dict.openLookup();
 }
 
 bool lookUpCode(Query& dict, const char* table, const Value& code, qint64& id)

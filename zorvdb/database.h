@@ -5,6 +5,7 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     // How many statements this object has prepared on the server, over all its attachments.
     int prepareCount() const { return prepareCount_; }
 
+    // Told before each call that goes to the server on behalf of a statement (its SQL text), a
+    // transaction's start ("start transaction") or its end ("commit", "rollback"): benchmarks
+    // split what they measure by it. Empty by default.
+    using StatementTrace = std::function<void(const QString& what)>;
+    void setStatementTrace(StatementTrace trace) { trace_ = std::move(trace); }
+
 private:
     friend class Transaction;
     friend class Query;
@@ -52,10 +59,16 @@ private:
     // A prepared statement of this text with no cursor open on it; prepares one when needed.
     PreparedStatement& prepared(StatementText& text, Firebird::ITransaction* tra);
     void releaseCursors() noexcept;
+    void trace(const QString& what) const
+    {
+        if (trace_)
+            trace_(what);
+    }
 
     QString name_;
     Firebird::IAttachment* attachment_ = nullptr;
     int prepareCount_ = 0;
+    StatementTrace trace_;
     // Node-based, so references handed to queries stay valid while other texts are added.
     struct TextHash {
         size_t operator()(const QString& s) const noexcept { return qHash(s); }

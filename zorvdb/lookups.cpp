@@ -65,7 +65,7 @@ void agentLookup(Query& dict, const ElementValue& inn, const ElementValue& kpp, 
         dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*account, QStringLiteral("лицевой счет"))));
     else
         dict.setParam(QStringLiteral("acc"), *account);
-    dict.open();
+    dict.openLookup();
     const int rows = dict.rowCount();
     if (rows == 0) {
         status = kAgentNone;
@@ -125,7 +125,7 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
     dict.sqlAdd(QStringLiteral(" and A.ID = :facial"));
     dict.setParam(QStringLiteral("agn"), *agn_ref);
     dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
-    dict.open();
+    dict.openLookup();
     const int rows = dict.rowCount();
     if (rows == 0)
         status = kFacialNone;

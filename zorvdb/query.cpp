@@ -32,6 +32,34 @@ BoundArg toArg(const Value& v)
     return a;
 }
 
+// The statement and the bound values, byte for byte: the same key means the same select.
+QByteArray lookupKey(const StatementText& t, const std::vector<BoundArg>& args)
+{
+    QByteArray key;
+    const StatementText* text = &t;
+    key.append(reinterpret_cast<const char*>(&text), sizeof text);
+    for (const BoundArg& a : args) {
+        key.append(char(a.kind));
+        switch (a.kind) {
+        case Value::Kind::Int:
+            key.append(reinterpret_cast<const char*>(&a.i), sizeof a.i);
+            break;
+        case Value::Kind::Double:
+            key.append(reinterpret_cast<const char*>(&a.d), sizeof a.d);
+            break;
+        case Value::Kind::Text: {
+            const qint64 n = a.bytes.size();
+            key.append(reinterpret_cast<const char*>(&n), sizeof n);
+            key.append(a.bytes);
+            break;
+        }
+        case Value::Kind::Null:
+            break;
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 void Query::close() noexcept
@@ -43,9 +71,8 @@ void Query::close() noexcept
         if (st.failed())
             cursor_->release();
         cursor_ = nullptr;
+        stmt_->busy = false;  // only a cursor makes it busy
     }
-    if (stmt_)
-        stmt_->busy = false;
     stmt_ = nullptr;
     ahead_.clear();
     open_ = false;
@@ -88,9 +115,8 @@ void Query::setParam(const QString& name, const Value& value)
     params_.insert(key, value);
 }
 
-PreparedStatement& Query::prepare()
+std::vector<BoundArg> Query::boundArgs(StatementText& t) const
 {
-    StatementText& t = text();
     // Everything that can be refused without the server is refused before a transaction starts.
     std::vector<BoundArg> args;
     args.reserve(size_t(t.upperNames.size()));
@@ -105,7 +131,13 @@ PreparedStatement& Query::prepare()
             throw DbError(QStringLiteral("Параметр «%1»: %2").arg(written, e.text()), sql_);
         }
     }
+    return args;
+}
+
+PreparedStatement& Query::prepare(StatementText& t, const std::vector<BoundArg>& args)
+{
     ITransaction* tra = tra_.handle();
+    db_->trace(sql_);
     PreparedStatement& ps = db_->prepared(t, tra);
     ps.bind(args);
     return ps;
@@ -114,7 +146,41 @@ PreparedStatement& Query::prepare()
 void Query::open()
 {
     close();
-    PreparedStatement& ps = prepare();
+    StatementText& t = text();
+    run(prepare(t, boundArgs(t)));
+}
+
+void Query::openLookup()
+{
+    close();
+    StatementText& t = text();
+    const std::vector<BoundArg> args = boundArgs(t);
+    const QByteArray key = lookupKey(t, args);
+    if (const auto hit = tra_.lookups_.constFind(key); hit != tra_.lookups_.constEnd() && tra_.inTransaction()) {
+        const auto& rows = hit->rows;
+        stmt_ = hit->statement;
+        open_ = true;
+        eof_ = rows.empty();
+        if (!eof_) {
+            row_ = rows.front();
+            ahead_.assign(rows.begin() + 1, rows.end());
+            reached_ = 1;
+        }
+        return;
+    }
+    run(prepare(t, args));
+    rowCount();  // the whole result, while the cursor is open
+    Transaction::LookupRows result{stmt_, {}};
+    if (!eof_) {
+        result.rows.reserve(ahead_.size() + 1);
+        result.rows.push_back(row_);
+        result.rows.insert(result.rows.end(), ahead_.begin(), ahead_.end());
+    }
+    tra_.lookups_.insert(key, std::move(result));
+}
+
+void Query::run(PreparedStatement& ps)
+{
     ITransaction* tra = tra_.handle();
     fb::Status st;
     if (!ps.isSelect()) {
@@ -222,7 +288,8 @@ int Query::rowCount()
 void Query::execSQL()
 {
     close();
-    PreparedStatement& ps = prepare();
+    StatementText& t = text();
+    PreparedStatement& ps = prepare(t, boundArgs(t));
     ITransaction* tra = tra_.handle();
     fb::Status st;
     if (ps.isSelect()) {

@@ -19,6 +19,7 @@ class Database;
 class Transaction;
 class PreparedStatement;
 struct StatementText;
+struct BoundArg;
 
 // A query object (IBQuery_Dict, IBQuery_Spec, IBQuery_Master): its SQL is set line by line,
 // parameters are bound by :name, and it runs on the connection's one transaction.
@@ -43,6 +44,11 @@ public:
 
     // Runs a select and stands on its first row (eof() when there is none).
     void open();
+    // open() for a look-up: a select whose result the transaction's own writes do not change.
+    // Its whole result is read at once, and within the same transaction the same text with the
+    // same parameters is answered from that first result without asking the server again.
+    // Never for generator draws or anything else that answers anew on each run.
+    void openLookup();
     bool eof() const { return eof_; }
     void next();
     // Column of the current row by alias or field name. DbError without a current row.
@@ -60,7 +66,9 @@ private:
     friend class Database;
 
     StatementText& text();
-    PreparedStatement& prepare();  // binds the parameters as well
+    std::vector<BoundArg> boundArgs(StatementText& t) const;  // refused here when one is unusable
+    PreparedStatement& prepare(StatementText& t, const std::vector<BoundArg>& args);
+    void run(PreparedStatement& ps);  // the body of open()
     bool fetch();                  // into row_; false at the end
     void releaseCursor() noexcept; // closes the cursor, keeps eof/row state cleared
     void forget() noexcept { db_ = nullptr; }

@@ -13,6 +13,7 @@ ITransaction* Transaction::handle()
         throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"));
     IAttachment* att = db_->attachment();
     if (!tra_) {
+        db_->trace(QStringLiteral("start transaction"));
         fb::Status st;
         ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
         st.check();
@@ -25,29 +26,33 @@ void Transaction::commit()
 {
     if (!tra_)
         return;
-    if (db_)
+    if (db_) {
         db_->releaseCursors();
+        db_->trace(QStringLiteral("commit"));
+    }
     fb::Status st;
     tra_->commit(st.get());
     st.check();
-    tra_ = nullptr;  // a successful commit releases the interface
+    ended();  // a successful commit releases the interface
 }
 
 void Transaction::rollback()
 {
     if (!tra_)
         return;
-    if (db_)
+    if (db_) {
         db_->releaseCursors();
+        db_->trace(QStringLiteral("rollback"));
+    }
     fb::Status st;
     tra_->rollback(st.get());
     if (st.failed()) {
         // The server undoes what it cannot finish; the handle is of no further use.
         tra_->release();
-        tra_ = nullptr;
+        ended();
         st.check();
     }
-    tra_ = nullptr;
+    ended();
 }
 
 void Transaction::rollbackQuietly() noexcept
@@ -58,7 +63,13 @@ void Transaction::rollbackQuietly() noexcept
     tra_->rollback(st.get());
     if (st.failed())
         tra_->release();
+    ended();
+}
+
+void Transaction::ended() noexcept
+{
     tra_ = nullptr;
+    lookups_.clear();
 }
 
 }  // namespace zorvdb

@@ -2,6 +2,11 @@
 
 #include "zorvdb/db_error.h"
 
+#include <QByteArray>
+#include <QHash>
+
+#include <vector>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -9,6 +14,7 @@ class ITransaction;
 namespace zorvdb {
 
 class Database;
+class PreparedStatement;
 
 // The connection's one transaction (ZORVTransaction). It is never started explicitly: the first
 // statement after the previous end starts it with the server's default parameters. The
@@ -31,12 +37,23 @@ private:
     friend class Database;
     friend class Query;
 
+    // The whole result of a look-up run in this transaction: the statement that reads its
+    // columns and its rows as fetched.
+    struct LookupRows {
+        PreparedStatement* statement = nullptr;
+        std::vector<std::vector<unsigned char>> rows;
+    };
+
     Firebird::ITransaction* handle();  // starts the transaction when none is active
     void rollbackQuietly() noexcept;   // for close and destruction
+    void ended() noexcept;             // the transaction is gone: so are its look-ups
     void forget() noexcept { db_ = nullptr; }
 
     Database* db_;
     Firebird::ITransaction* tra_ = nullptr;
+    // By statement and parameters (Query::openLookup). A snapshot transaction sees the same rows
+    // for the same select all its life, so they are read from the server once.
+    QHash<QByteArray, LookupRows> lookups_;
 };
 
 }  // namespace zorvdb
