@@ -1,6 +1,7 @@
 #include "grids/string_grid_view.h"
 
 #include "grids/cell_colours.h"
+#include "grids/cell_text_lines.h"
 #include "grids/grid_operations.h"
 
 #include <QKeyEvent>
@@ -10,28 +11,21 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
 constexpr int kGridLine = 1;
-constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
-// Server messages may come with Windows line ends; a lone CR would not break the line.
-QString displayText(QString text)
+QStringList cellLines(const QFontMetrics& metrics, const QString& text, int cellWidth)
 {
-    if (text.contains(u'\r')) {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-    }
-    return text;
+    return cellTextLines(text, cellWidth - 2 * kCellTextInset,
+                         [&metrics](const QString& piece) { return metrics.horizontalAdvance(piece); });
 }
 
-int wrappedTextHeight(const QFontMetrics& metrics, const QString& text, int width)
+// The height of `count` lines, from the top of the first to the bottom of the last.
+int linesHeight(const QFontMetrics& metrics, qsizetype count)
 {
-    if (text.isEmpty())
-        return 0;
-    return metrics.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX / 2), kTextFlags, text).height();
+    return count == 0 ? 0 : int(count - 1) * metrics.lineSpacing() + metrics.height();
 }
 
 QColor fromRgb(quint32 rgb)
@@ -207,10 +201,8 @@ int StringGridView::growRowToFit(const QFontMetrics& metrics, int row)
     int textHeight = 0;
     for (int col = 0; col < model_.columnCount(); ++col) {
         const int width = model_.columnWidth(col);
-        if (width > 0) {
-            const QString text = displayText(model_.cell(col, row));
-            textHeight = std::max(textHeight, wrappedTextHeight(metrics, text, width - 2 * kCellTextInset));
-        }
+        if (width > 0)
+            textHeight = std::max(textHeight, linesHeight(metrics, cellLines(metrics, model_.cell(col, row), width).size()));
     }
     if (textHeight > 0)
         model_.growRowHeight(row, rowHeightForText(textHeight));
@@ -228,13 +220,20 @@ void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& 
                                            : palette().color(title ? QPalette::ButtonText : QPalette::Text);
     painter.fillRect(rect, background);
 
-    const QString text = displayText(model_.cell(col, row));
-    if (!text.isEmpty()) {
+    const QStringList lines = cellLines(painter.fontMetrics(), model_.cell(col, row), rect.width());
+    if (!lines.isEmpty()) {
+        // Lines start at the top-left corner of the text area; only the cell itself clips them,
+        // so the row grown to the lines' height shows the last one whole.
         painter.save();
         painter.setClipRect(rect);
         painter.setPen(textColour);
-        painter.drawText(rect.adjusted(kCellTextInset, kCellTextInset, -kCellTextInset, -kCellTextInset),
-                         kTextFlags, text);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int left = rect.left() + kCellTextInset;
+        int baseline = rect.top() + kCellTextInset + metrics.ascent();
+        for (const QString& line : lines) {
+            painter.drawText(QPoint(left, baseline), line);
+            baseline += metrics.lineSpacing();
+        }
         painter.restore();
     }
 

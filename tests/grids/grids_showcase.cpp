@@ -34,7 +34,10 @@ int main(int argc, char** argv)
                             "Поставка канцелярских товаров", "9001"});
     addContract(contracts, {"0148300012324000012", "2024-03-15", "48 300,50", "ИП Петров А.В.",
                             "Оказание услуг по техническому обслуживанию и ремонту вычислительной техники, "
-                            "оргтехники и сетевого оборудования в зданиях учреждения в течение 2024 года",
+                            "оргтехники и сетевого оборудования в зданиях учреждения в течение 2024 года "
+                            "согласно техническому заданию, включая замену расходных материалов, "
+                            "диагностику, настройку и сопровождение программного обеспечения по р/счет "
+                            "учреждения (код_работ_2024, типичный_перечень)",
                             "9002"});
     addContract(contracts, {"0148300012324000013", "2024-04-01", "7 800,00", "АО \"Водоканал\"",
                             "Холодное водоснабжение", "9003"});
@@ -45,12 +48,13 @@ int main(int argc, char** argv)
 
     FailureState failure;
     LogUpdate(log, "ContractsGrid", "0148300012324000010", "99 000,00", "А1020", failure);
-    failure = {7, QStringLiteral("ИНН 7701234567 КПП 770101001 р/счет 40702810900000000001")};
+    failure = {7, QStringLiteral("ИНН 7701234567 КПП 770101001 р/счет 40702810900000000001 (поставщик_г_Москва)")};
     LogUpdate(log, "ContractsGrid", "0148300012324000009", "15 000,00", "А1044", failure);
     failure = {15, QStringLiteral("244")};
     LogUpdate(log, "ContractsGrid", "0148300012324000008", "3 200,00", "А1051", failure);
     failure = {100, QStringLiteral("violation of FOREIGN KEY constraint \"FK_AGR_BUDG\" on table \"AGREEMENTS\"\n"
-                                   "Foreign key reference target does not exist")};
+                                   "Foreign key reference target does not exist\n"
+                                   "At trigger 'PAYMENTSCHEDULE_BI'")};
     LogUpdate(log, "ContractsGrid", "0148300012324000007", "61 480,00", "А1003", failure);
     ImportCounter success{2};
     ImportCounter failed{3};
@@ -58,7 +62,9 @@ int main(int argc, char** argv)
     failed.showCount();
 
     QTabWidget tabs;
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The main window's font: the classic UI font, else a metric-compatible sans.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     font.setPixelSize(11);
     tabs.setFont(font);
     tabs.resize(992, 641);

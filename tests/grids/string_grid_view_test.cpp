@@ -1,4 +1,5 @@
 #include "grids/cell_colours.h"
+#include "grids/cell_text_lines.h"
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <memory>
 
@@ -94,6 +96,28 @@ protected:
 bool isRedText(QColor c)
 {
     return c.red() > 180 && c.green() < 100 && c.blue() < 100;
+}
+
+// How far below the baseline the lowest ink of an underscore lies in this font.
+int underscoreDepth(const QFont& font)
+{
+    QImage image(200, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    constexpr int baseline = 30;
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(10, baseline), QStringLiteral("__________"));
+    }
+    int depth = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).lightness() < 160)
+                depth = y - baseline;
+        }
+    }
+    return depth;
 }
 
 }  // namespace
@@ -205,6 +229,53 @@ TEST_F(GridViewTest, RowGrowsToAThreeLineSubjectAndKeepsItsHeightWhenContentsMov
     EXPECT_EQ(model->cell(4, 1), QStringLiteral("короткий"));
     EXPECT_EQ(model->rowHeight(1), tall);
     EXPECT_EQ(model->rowHeight(2), GridModel::kDefaultRowHeight);
+}
+
+TEST_F(GridViewTest, EveryLineOfAWrappedCellShowsWholeInBothGrids)
+{
+    // The lowest ink of a line (an underscore) on the last line of a cell must be drawn.
+    struct Grid {
+        const char* name;
+        int mode;
+        StringGridView::Kind kind;
+        int column;
+    };
+    for (const Grid& g : {Grid{"ContractsGrid", 2, StringGridView::Kind::Contracts, 4},
+                          Grid{"LogGrid", 1, StringGridView::Kind::Log, 3}}) {
+        SCOPED_TRACE(g.name);
+        open(QString::fromLatin1(g.name), g.mode, g.kind);
+        const QFontMetrics metrics(view->viewport()->font());
+        const int textWidth = model->columnWidth(g.column) - 2 * kCellTextInset;
+        auto lines = [&](const QString& text) {
+            return cellTextLines(text, textWidth, [&](const QString& p) { return metrics.horizontalAdvance(p); });
+        };
+        QString text = QStringLiteral("Поставка");
+        while (lines(text + QStringLiteral(" ________")).size() < 5)
+            text += QStringLiteral(" р/счет");
+        text += QStringLiteral(" ________");
+        const QStringList shown = lines(text);
+        ASSERT_EQ(shown.size(), 5);
+        ASSERT_EQ(shown.last(), QStringLiteral("________"));
+        for (const QString& line : shown)
+            EXPECT_TRUE(line.isEmpty() || !line.endsWith(u'/')) << line.toStdString();
+
+        const int row = model->appendRow();
+        model->setCell(g.column, row, text);
+        view->refresh();
+        const QImage image = shot();
+        const QRect cell = view->cellRect(g.column, row);
+        const int needed = kCellTextInset + 4 * metrics.lineSpacing() + metrics.height();
+        EXPECT_GE(cell.height(), needed);
+        EXPECT_LT(cell.height(), needed + metrics.lineSpacing());
+
+        const int underscoreY = cell.top() + kCellTextInset + 4 * metrics.lineSpacing() + metrics.ascent()
+                                + underscoreDepth(view->viewport()->font());
+        ASSERT_LE(underscoreY, cell.bottom());
+        int ink = 0;
+        for (int x = cell.left(); x < cell.left() + metrics.horizontalAdvance(shown.last()); ++x)
+            ink += image.pixelColor(x, underscoreY).lightness() < 160 ? 1 : 0;
+        EXPECT_GT(ink, metrics.horizontalAdvance(shown.last()) / 2);
+    }
 }
 
 TEST_F(GridViewTest, MultiLineServerMessageGrowsTheLogRow)
