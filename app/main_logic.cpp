@@ -18,6 +18,10 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     , session_(dataModule)
     , sessionControls_(controls, session_, prompt_, [this] { DeleteAllRows(contractsGrid); })
 {
+    // The contract ID column is there from the start, unseen: a refresh writes it and the
+    // transfer reads it even when start-up was abandoned before the grids were laid out.
+    contractsGrid.setColumnCount(kContractIdColumn + 1);
+    contractsGrid.setColumnWidth(kContractIdColumn, 0);
 }
 
 void MainLogic::FormCreate()

@@ -10,5 +10,7 @@
 // Returns false when an error was caught.
 bool runGuarded(ModalBoxes& boxes, const std::function<void()>& handler);
 
-// The text that the error box shows for an exception caught by runGuarded.
+// The text that the error box shows for an exception caught by runGuarded: an AppError's own
+// text; for any other exception, a fault of the program, a short notice (its own text is meant
+// for developers and only goes to the diagnostic output).
 QString errorText(const std::exception& e);

@@ -5,7 +5,9 @@
 #include "app/zorv_location.h"
 #include "common/guarded.h"
 #include "common/program_settings.h"
+#include "fake_vws_test_env.h"
 #include "fb_test_server.h"
+#include "grids/grid_operations.h"
 #include "scripted_boxes.h"
 #include "vws/data_module.h"
 #include "zorvdb/database.h"
@@ -302,6 +304,31 @@ TEST_F(Creation, WithoutADatabaseTheWindowStillOpensInItsLayoutState)
     // The program goes on: the label click still answers, naming the last name tried.
     logic.JurPesLabelClick();
     EXPECT_TRUE(boxes.messages().last().startsWith(QStringLiteral("ZORVDatabase::C:\\Program Files\\")));
+}
+
+TEST_F(Creation, WithoutADatabaseALogonAndARefreshStillFillTheGrid)
+{
+    FakeVwsTestEnv env;
+    env.server().addAccount(QStringLiteral("IVANOV"), QStringLiteral("pw"));
+    env.server().setContractPath(QStringLiteral(ZV_DEMO_CONTRACTS));
+    MainLogic logic(dataModule, boxes, [] { return 2037; });
+    boxes.script({ScriptedBoxes::typed(QString())});
+    EXPECT_FALSE(runGuarded(boxes, [&] { logic.FormCreate(); }));
+    ASSERT_EQ(boxes.messages().size(), 2);
+
+    ASSERT_TRUE(runGuarded(boxes, [&] {
+        logic.session().logIn(QStringLiteral("IVANOV"), QStringLiteral("pw"));
+        logic.VelmarAuthEvent();
+    }));
+    EXPECT_TRUE(runGuarded(boxes, [&] { logic.ContractsUpdateBtnClick(); }));
+
+    EXPECT_EQ(boxes.messages().size(), 2) << boxes.messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GT(logic.contractsGrid.dataRowCount(), 0);
+    EXPECT_EQ(logic.contractsGrid.columnWidth(kContractIdColumn), 0);
+    for (int row = 1; row <= logic.contractsGrid.dataRowCount(); ++row)
+        EXPECT_FALSE(logic.contractsGrid.cell(kContractIdColumn, row).isEmpty()) << row;
+    EXPECT_TRUE(logic.controls.contractsUpdateBtnEnabled);
+    EXPECT_TRUE(logic.controls.contractImportEnabled);
 }
 
 }  // namespace
