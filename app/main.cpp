@@ -1,9 +1,9 @@
+#include "app/application_setup.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
 #include "app/smoke_run.h"
 #include "app/termination_signals.h"
-#include "common/app_title.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
 #include "vws/data_module.h"
@@ -18,13 +18,11 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("zorv2velmar"));
-    QApplication::setApplicationDisplayName(appTitle());
+    setUpApplication();
     QApplication::setApplicationVersion(QStringLiteral(ZV_VERSION));
     // Installed, the menu entry and the icon theme carry the program's icon under its name.
     QApplication::setDesktopFileName(QStringLiteral("zorv2velmar"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zorv2velmar")));
-    QApplication::setFont(TForm_zorv2velmar::classicFont());
 
     QtModalBoxes boxes;
 
@@ -32,6 +30,7 @@ int main(int argc, char* argv[])
     auto DataModule1 = std::make_unique<TDataModule1>(boxes);
     MainLogic logic(*DataModule1, boxes, [] { return QDate::currentDate().year(); });
     TForm_zorv2velmar Form_zorv2velmar(logic, boxes);
+    boxes.setBeforeShowing([&] { Form_zorv2velmar.showState(); });
     startSmokeRunIfAsked(&Form_zorv2velmar);
     Form_zorv2velmar.FormCreate();
     TLogonDlg LogonDlg(logic.session(), boxes, &Form_zorv2velmar);
@@ -45,5 +44,7 @@ int main(int argc, char* argv[])
     const QRect screen = Form_zorv2velmar.screen()->availableGeometry();
     Form_zorv2velmar.move(screen.center() - Form_zorv2velmar.rect().center());
     Form_zorv2velmar.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    boxes.setBeforeShowing({});  // the window goes before the objects that may still show a box
+    return exitCode;
 }

@@ -187,10 +187,14 @@ bool TForm_zorv2velmar::eventFilter(QObject* watched, QEvent* event)
 
 void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 {
-    // The transfer button is the window's default button: Enter that no control used presses it.
+    // Enter that no control used comes here. A focused button uses Enter as a press of its own
+    // (it only lets the key through because it is not the default button); anywhere else Enter
+    // presses the transfer button, the window's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (ContractImport->isEnabled() && ContractImport->isVisible())
-            ContractImport->click();
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* pressed = focused ? focused : ContractImport;
+        if (pressed->isEnabled() && pressed->isVisible())
+            pressed->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -22,6 +22,7 @@ QMessageBox::Icon toQt(ModalBoxes::Icon icon)
 
 void QtModalBoxes::message(Icon icon, const QString& text, const QString& caption)
 {
+    prepare();
     QMessageBox box(toQt(icon), caption.isEmpty() ? appTitle() : caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -30,6 +31,7 @@ void QtModalBoxes::message(Icon icon, const QString& text, const QString& captio
 
 QString QtModalBoxes::input(const QString& caption, const QString& prompt, const QString& proposal)
 {
+    prepare();
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);

@@ -2,6 +2,8 @@
 
 #include "common/modal_boxes.h"
 
+#include <functional>
+
 class QWidget;
 
 // The real boxes: QMessageBox and QInputDialog, modal over the active window.
@@ -9,4 +11,17 @@ class QtModalBoxes : public ModalBoxes {
 public:
     void message(Icon icon, const QString& text, const QString& caption = QString()) override;
     QString input(const QString& caption, const QString& prompt, const QString& proposal) override;
+
+    // Runs before every box appears: the window brings its controls up to the state the
+    // operation has reached, so that what stands behind the box is never out of date.
+    void setBeforeShowing(std::function<void()> step) { beforeShowing_ = std::move(step); }
+
+private:
+    void prepare() const
+    {
+        if (beforeShowing_)
+            beforeShowing_();
+    }
+
+    std::function<void()> beforeShowing_;
 };

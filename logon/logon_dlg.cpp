@@ -88,8 +88,7 @@ TLogonDlg::TLogonDlg(SessionService& session, ModalBoxes& boxes, QWidget* parent
     OKBtn->resize(75, 25);
     OKBtn->setDefault(true);
     CancelBtn = placed(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn", 227, 62);
-    CancelBtn->resize(75, 25);
-    CancelBtn->setAutoDefault(false);  // Enter always means OK
+    CancelBtn->resize(75, 25);  // while it has the focus, Enter presses it (it is auto-default)
 
     setTabOrder(UserEdit, Password);
     setTabOrder(Password, OKBtn);

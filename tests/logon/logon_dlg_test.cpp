@@ -149,6 +149,65 @@ TEST_F(LogonDialog, EscapeCancelsAndEnterLogsOnOnlyWhenOkIsEnabled)
     EXPECT_EQ(session.sent.first().user, QStringLiteral("IVANOV"));
 }
 
+TEST_F(LogonDialog, KeysOnEachFocusedControl)
+{
+    // (controls focused in turn, key) -> how the dialog closed and whether LOG_IN went out.
+    // A focused button takes Enter and Space itself; elsewhere Enter means OK.
+    enum Closed { Accepted, Rejected, StillOpen };
+    struct Case {
+        QList<const char*> focus;
+        int key;
+        Closed closed;
+        bool logInSent;
+    };
+    const Case cases[] = {
+        {{"UserEdit"}, Qt::Key_Return, Accepted, true},
+        {{"Password"}, Qt::Key_Enter, Accepted, true},
+        {{"OKBtn"}, Qt::Key_Return, Accepted, true},
+        {{"OKBtn"}, Qt::Key_Space, Accepted, true},
+        {{"CancelBtn"}, Qt::Key_Return, Rejected, false},
+        {{"CancelBtn"}, Qt::Key_Enter, Rejected, false},
+        {{"CancelBtn"}, Qt::Key_Space, Rejected, false},
+        {{"CancelBtn", "Password"}, Qt::Key_Return, Accepted, true},  // OK is the default again
+        {{"Password"}, Qt::Key_Escape, Rejected, false},
+        {{"OKBtn"}, Qt::Key_Escape, Rejected, false},
+    };
+
+    TLogonDlg dlg(session, boxes);
+    dlg.UserEdit->setText(QStringLiteral("ivanov"));
+    dlg.Password->setText(QStringLiteral("pw"));
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const char* name : c.focus)
+            names << QString::fromLatin1(name);
+        SCOPED_TRACE(names.join(QStringLiteral(", ")).toStdString() + " / key " + std::to_string(c.key));
+        session.sent.clear();
+        session.script({ScriptedSession::Accept});
+        QTimer::singleShot(0, [&] {
+            // Whatever happens, the dialog is closed at the end: a failed step must not hang the test.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+            QWidget* focused = nullptr;
+            for (const QString& name : names) {
+                focused = dlg.findChild<QWidget*>(name);
+                if (focused)
+                    focused->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+            if (focused)
+                QTest::keyClick(focused, Qt::Key(c.key));
+            if (dlg.isVisible())
+                dlg.done(-1);  // the key did not close it
+        });
+        dlg.runLogonDialog();
+        const Closed closed = dlg.result() == QDialog::Accepted   ? Accepted
+                              : dlg.result() == QDialog::Rejected ? Rejected
+                                                                  : StillOpen;
+        EXPECT_EQ(closed, c.closed);
+        EXPECT_EQ(session.sent.size(), c.logInSent ? 1 : 0);
+    }
+}
+
 TEST_F(LogonDialog, EnteringAFieldLeavesItsTextUnselected)
 {
     storeCredentials(QStringLiteral("PETROV"), QStringLiteral("xY1cfi2Zz"));
