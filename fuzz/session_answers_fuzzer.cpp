@@ -1,0 +1,57 @@
+// libFuzzer target over the logon and logoff answers: the answer's text loaded into the
+// module document, then ProcessLogonResponse and, on the same answer, ProcessLogoutResponse.
+#include "common/app_error.h"
+#include "common/modal_boxes.h"
+#include "vws/data_module.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class SilentBoxes : public ModalBoxes {
+public:
+    void message(Icon, const QString&, const QString&) override {}
+    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+};
+
+const QString kPrior = QStringLiteral("PRIOR");
+
+// Loads the answer and runs one processor; true when it ran to its end.
+template <typename Process>
+bool answer(TDataModule1& dm, const QString& text, Process process)
+{
+    dm.SESSION_ID = kPrior;
+    try {
+        dm.RESTResponseVWS.Content = text;
+        dm.VWSRequestPostAfterExecute();
+        process();
+        return true;
+    } catch (const AppError&) {
+        // A malformed answer: the general error box would show it.
+        if (dm.SESSION_ID != kPrior)
+            std::abort();  // a failed exchange leaves the session as it was
+        return false;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static SilentBoxes boxes;
+    static TDataModule1 dm(boxes);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    answer(dm, text, [&] { dm.ProcessLogonResponse(); });
+
+    const bool loggedOff = answer(dm, text, [&] { dm.ProcessLogoutResponse(); });
+    const bool empty = !dm.XMLDocumentVWS.document_element();
+    if (loggedOff && !empty && !dm.SESSION_ID.isEmpty())
+        std::abort();  // a logoff that ran forgets the session, whatever the service said
+    return 0;
+}
