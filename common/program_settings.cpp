@@ -42,5 +42,5 @@ bool makeProgramSettingsPrivate(const QSettings& settings)
     if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
         return true;
     // It exists already: tighten it before anything new goes in.
-    return QFile::setPermissions(path, ownerOnly);
+    return QFileInfo(path).isFile() && QFile::setPermissions(path, ownerOnly);
 }
