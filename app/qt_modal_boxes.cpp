@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -38,4 +39,19 @@ QString QtModalBoxes::input(const QString& caption, const QString& prompt, const
     dialog.setTextValue(proposal);
     dialog.setInputMode(QInputDialog::TextInput);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : proposal;
+}
+
+bool QtModalBoxes::question(const QString& text, const QString& caption)
+{
+    prepare();
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? appTitle() : caption, text, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // The program loads no Qt translations: the buttons are named here.
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }

@@ -11,6 +11,7 @@ class QtModalBoxes : public ModalBoxes {
 public:
     void message(Icon icon, const QString& text, const QString& caption = QString()) override;
     QString input(const QString& caption, const QString& prompt, const QString& proposal) override;
+    bool question(const QString& text, const QString& caption = QString()) override;
 
     // Runs before every box appears: the window brings its controls up to the state the
     // operation has reached, so that what stands behind the box is never out of date.

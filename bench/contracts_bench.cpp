@@ -38,6 +38,7 @@ class SilentBoxes : public ModalBoxes {
 public:
     void message(Icon, const QString&, const QString&) override {}
     QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+    bool question(const QString&, const QString&) override { return false; }
 };
 
 QByteArray element(const char* name, const QByteArray& text)

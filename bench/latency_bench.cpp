@@ -55,6 +55,7 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+    bool question(const QString&, const QString&) override { return false; }
 };
 
 // The kinds of statement the figures are split by.

@@ -69,6 +69,7 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+    bool question(const QString&, const QString&) override { return false; }
 };
 
 QString contractXml(int contracts, int lines)

@@ -27,5 +27,8 @@ struct MainControls {
                    : QString();
     }
 
+    // The year the contracts grid was last fetched for; empty before the first refresh.
+    QString contractsYear;
+
     Page page = ContractsTab;
 };

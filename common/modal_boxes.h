@@ -16,6 +16,10 @@ public:
     // A modal input box. Cancel returns the proposed text unchanged.
     virtual QString input(const QString& caption, const QString& prompt, const QString& proposal) = 0;
 
+    // A modal question with the buttons "Да" and "Нет"; "Нет" is the default, and closing the
+    // box answers it too. True for "Да". An empty caption means the application title.
+    virtual bool question(const QString& text, const QString& caption = QString()) = 0;
+
     void error(const QString& text) { message(Icon::Error, text); }
     void warning(const QString& text) { message(Icon::Warning, text); }
     void plain(const QString& text) { message(Icon::None, text); }

@@ -17,6 +17,7 @@ class SilentBoxes : public ModalBoxes {
 public:
     void message(Icon, const QString&, const QString&) override {}
     QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
+    bool question(const QString&, const QString&) override { return false; }
 };
 
 const QString kPrior = QStringLiteral("PRIOR");

@@ -130,7 +130,16 @@ void ContractImportClick(TransferContext& ctx)
         return;
     }
 
-    const int year = decimalInt32(ctx.controls.contractYearText(), QStringLiteral("год"));
+    // Contracts of one year going into the database of another is almost always a slip.
+    const QString chosen = ctx.controls.contractYearText();
+    const QString fetched = ctx.controls.contractsYear;
+    if (!fetched.isEmpty() && fetched != chosen
+        && !ctx.boxes.question(QStringLiteral("Контракты получены за %1 год, а выбран %2 год. "
+                                              "Перенести их в БД ЗОРВ %2 года?")
+                                   .arg(fetched, chosen)))
+        return;
+
+    const int year = decimalInt32(chosen, QStringLiteral("год"));
     ctx.connectYearDatabase(year);
 
     ctx.logGrid.setDataRowCount(0);

@@ -134,7 +134,8 @@ void ContractsUpdateBtnClick(TDataModule1& dm, GridModel& contractsGrid, MainCon
 {
     setButtons(controls, false, false);
     DeleteAllRows(contractsGrid);
-    dm.CreateContractsRequest(controls.contractYearText(), controls.customerInn);
+    controls.contractsYear = controls.contractYearText();
+    dm.CreateContractsRequest(controls.contractsYear, controls.customerInn);
     dm.DoRequest();
     dm.ProcessContractsResponse(contractsGrid, controls);
 }

@@ -85,6 +85,7 @@ TEST_F(ContractsRefresh, PreviousYearTravelsInSyear)
                                  contractDocument("<C ID=\"24\"><DOC_DATE>2024-12-28</DOC_DATE></C>"));
     ASSERT_EQ(refresh(), QString());
     EXPECT_TRUE(requests().last().body.contains("<SNAME>SYEAR</SNAME><SDATA_TYPE>STR</SDATA_TYPE><VALUE>2024</VALUE>"));
+    EXPECT_EQ(controls.contractsYear, QStringLiteral("2024"));  // what the transfer compares with
     ASSERT_EQ(grid.dataRowCount(), 1);
     EXPECT_EQ(rowText(1), QStringLiteral("|2024-12-28||||24"));
 }

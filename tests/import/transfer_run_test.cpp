@@ -271,4 +271,42 @@ TEST_F(TransferTest, PreviousYearGoesToThatYearsDatabase)
     dm.ZORVDatabase.close();
 }
 
+// Contracts fetched for one year and a transfer into another year's database: asked first,
+// "Нет" (the default) writes and changes nothing; "Да" writes into the year chosen.
+TEST_F(TransferTest, YearChangedSinceTheRefreshIsAskedFirst)
+{
+    const QString asked = QStringLiteral("Контракты получены за 2025 год, а выбран 2026 год. "
+                                         "Перенести их в БД ЗОРВ 2026 года?");
+    controls.contractsYear = QStringLiteral("2025");
+    load({contract(QStringLiteral("A")), contract(QStringLiteral("B"))}, {true, false});
+    logGrid.appendRow();
+    logGrid.setCell(3, 1, QStringLiteral("прежняя запись"));
+
+    transfer();  // unscripted: the default answer
+
+    EXPECT_EQ(boxes.questions(), QStringList{asked});
+    EXPECT_TRUE(boxes.messages().isEmpty());
+    EXPECT_FALSE(dm.ZORVDatabase.connected());
+    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
+    EXPECT_EQ(outcomes(), QStringList{QStringLiteral("прежняя запись")});
+    EXPECT_EQ(successCnt.caption, QStringLiteral("--"));
+    EXPECT_EQ(gridMarks(), QStringLiteral("10"));
+    EXPECT_EQ(controls.page, MainControls::ContractsTab);
+
+    boxes.scriptQuestions({true});
+    transfer();
+    EXPECT_EQ(boxes.questions(), (QStringList{asked, asked}));
+    EXPECT_EQ(agreementNumbers(), QStringList{QStringLiteral("К-A")});
+    EXPECT_EQ(gridIds(), QStringList{QStringLiteral("B")});
+
+    // Fetched for the year chosen: nothing is asked.
+    boxes.shown.clear();
+    controls.contractsYear = QString::number(kYear);
+    contractsGrid.setMark(1, kMarkTagged);
+    transfer();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(agreementNumbers(), (QStringList{QStringLiteral("К-A"), QStringLiteral("К-B")}));
+    dm.ZORVDatabase.close();
+}
+
 }  // namespace

@@ -7,11 +7,11 @@
 #include <QString>
 #include <QStringList>
 
-// Answers input boxes from a script and records every box shown, in order.
+// Answers input boxes and questions from a script and records every box shown, in order.
 class ScriptedBoxes : public ModalBoxes {
 public:
     struct Shown {
-        enum Kind { Message, Input } kind;
+        enum Kind { Message, Input, Question } kind;
         Icon icon = Icon::None;
         QString caption;
         QString text;      // message text, or the prompt of an input box
@@ -27,6 +27,8 @@ public:
     static Answer cancel() { return {true, {}}; }
 
     void script(std::initializer_list<Answer> answers) { answers_.append(QList<Answer>(answers)); }
+    // Answers for the next questions: true for "Да". An unscripted question gets "Нет", its default.
+    void scriptQuestions(std::initializer_list<bool> answers) { questionAnswers_.append(QList<bool>(answers)); }
 
     void message(Icon icon, const QString& text, const QString& caption) override
     {
@@ -40,6 +42,22 @@ public:
             return QString();  // an unscripted box is answered with an empty text
         const Answer a = answers_.takeFirst();
         return a.cancelled ? proposal : a.text;
+    }
+
+    bool question(const QString& text, const QString& caption) override
+    {
+        shown.append({Shown::Question, Icon::None, caption, text, {}});
+        return !questionAnswers_.isEmpty() && questionAnswers_.takeFirst();
+    }
+
+    // Texts of the questions asked, in order.
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const Shown& s : shown)
+            if (s.kind == Shown::Question)
+                out << s.text;
+        return out;
     }
 
     // Texts of the message boxes shown, in order (input boxes left out).
@@ -57,4 +75,5 @@ public:
 
 private:
     QList<Answer> answers_;
+    QList<bool> questionAnswers_;
 };
