@@ -7,11 +7,11 @@
 #include "logon/logon_prompt.h"
 #include "logon/session_controls.h"
 #include "logon/session_service.h"
+#include "vws/data_module.h"
 
 #include <functional>
 
 class ModalBoxes;
-class TDataModule1;
 class TransferProgress;
 
 // The main window's state and operations, without the widgets: the window shows this state and
