@@ -1,6 +1,7 @@
 #include "vws/answer_text.h"
 
 #include "common/app_error.h"
+#include "vws/utf8_repair.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -31,4 +32,14 @@ QString answerBodyText(const QByteArray& body, const QByteArray& contentType)
         throw AppError(QStringLiteral("The answer is in an unknown charset \"%1\"")
                            .arg(QString::fromLatin1(charset)));
     return decoder.decode(body);
+}
+
+QByteArray answerBodyUtf8(QByteArray body, const QByteArray& contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    // Decoding drops a leading byte-order mark; such a body takes the long way.
+    if ((charset.isEmpty() || charset == "utf-8") && !body.startsWith("\xEF\xBB\xBF")
+        && validUtf8Prefix(body.constData(), std::size_t(body.size())) == std::size_t(body.size()))
+        return body;
+    return answerBodyText(body, contentType).toUtf8();
 }

@@ -50,13 +50,19 @@ void TDataModule1::DoRequest()
     }
     // Below 300 an answer, and from 300 to 499 (an error page, a redirect not followed) the
     // body is treated just the same: its processor finds out what it holds.
-    RESTResponseVWS.Content = answerBodyText(answer.body, answer.contentType);
-    VWSRequestPostAfterExecute();
+    // Loaded from the bytes as received: the answer's text lives on in the module document, and
+    // a copy of a big answer as a QString would only multiply the memory it takes.
+    loadAnswer(answerBodyUtf8(std::move(answer.body), answer.contentType));
 }
 
 void TDataModule1::VWSRequestPostAfterExecute()
 {
-    if (!loadDocumentText(XMLDocumentVWS, RESTResponseVWS.Content))
+    loadAnswer(RESTResponseVWS.Content.toUtf8());
+}
+
+void TDataModule1::loadAnswer(const QByteArray& utf8)
+{
+    if (!loadDocumentText(XMLDocumentVWS, utf8))
         boxes_.error(QStringLiteral("Ответ от Велмар не содержит данных"));
 }
 

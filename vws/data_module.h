@@ -14,7 +14,9 @@
 class GridModel;
 struct MainControls;
 
-// Status and body text of the last exchange that got an answer.
+// Status of the last exchange that got an answer. Content is a text for
+// VWSRequestPostAfterExecute to load; DoRequest loads its answer straight from the bytes received
+// and leaves Content empty.
 struct TRESTResponseVWS {
     int StatusCode = 0;
     QString StatusLine;
@@ -55,8 +57,8 @@ public:
     // ("LOG_IN", "LOG_OUT", "EXEC_STORED"); returns XPAYLOAD for the request's own elements.
     pugi::xml_node CreateRequestEnvelope(const char* actionCode);
 
-    // Posts the module document and loads the answer into it (through
-    // VWSRequestPostAfterExecute). Throws "REST request failed: ..." without an answer, the
+    // Posts the module document and loads the answer into it as VWSRequestPostAfterExecute
+    // would load it as text. Throws "REST request failed: ..." without an answer, the
     // status line from status 500 up, and the parser's error for an answer that is not XML.
     void DoRequest();
 
@@ -91,6 +93,8 @@ public:
     HttpTransport& RESTClientVWS() { return *transport_; }
 
 private:
+    void loadAnswer(const QByteArray& utf8);
+
     ModalBoxes& boxes_;
     std::unique_ptr<HttpTransport> transport_;
 };

@@ -121,7 +121,9 @@ QString asText(const std::optional<QString>& value, const char* what)
 bool loadDocumentText(pugi::xml_document& doc, const QByteArray& utf8)
 {
     doc.reset();
-    if (utf8.trimmed().isEmpty())
+    // Blank as QByteArray::trimmed() sees it, without copying a big answer to find out.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (std::all_of(utf8.cbegin(), utf8.cend(), blank))
         return false;
     // The text is taken as UTF-8 whatever its own declaration says. The default options keep
     // DOCTYPE, comments and processing instructions out of the tree and expand only the
