@@ -51,6 +51,46 @@ constexpr std::array<ShownElement, 5> kShownElements{{
     {"DOC_SUBJ", 4},
 }};
 
+// The document's readers walk the children of the root, MESSAGE, the contract list, the
+// contracts, SPECS and the lines, where a text child counts like any other child; they read
+// every other element only as a text. A text kept in an element (pugi::parse_embed_pcdata)
+// therefore stays there only in a childless element in a text's place: under the root other than
+// MESSAGE (depth 2), in a contract other than SPECS (depth 5), or in a line (depth 7). Everywhere
+// else it becomes the element's first child again, as the readers have always seen it.
+bool keepsItsText(pugi::xml_node element, int depth)
+{
+    if (element.first_child())
+        return false;
+    const char* name = element.name();
+    return (depth == 2 && std::strcmp(name, "MESSAGE") != 0) || (depth == 5 && std::strcmp(name, "SPECS") != 0)
+           || depth == 7;
+}
+
+// Walks the whole tree in document order without recursion: a hostile document may nest deeply.
+void restoreTextNodes(pugi::xml_node root)
+{
+    pugi::xml_node n = root;
+    int depth = 1;
+    while (n) {
+        // An element's own value cannot be cleared through the API; textOf reads it only from a
+        // childless element, and this one gets a child.
+        if (n.type() == pugi::node_element && *n.value() && !keepsItsText(n, depth))
+            n.prepend_child(pugi::node_pcdata).set_value(n.value());
+        if (const pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        while (n != root && !n.next_sibling()) {
+            n = n.parent();
+            --depth;
+        }
+        if (n == root)
+            break;
+        n = n.next_sibling();
+    }
+}
+
 }  // namespace
 
 ContractDocumentBytes::ContractDocumentBytes(ContractDocumentBytes&& other) noexcept
@@ -110,8 +150,9 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     const std::size_t size = std::exchange(bytes.size_, 0);
     // The document owns the buffer from here on, whatever the outcome: it parses in place and
     // frees the buffer when it is reset.
+    // Texts are kept in their elements, which halves the nodes of a big document.
     const pugi::xml_parse_result result = doc.load_buffer_inplace_own(
-        buffer, size, pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+        buffer, size, pugi::parse_default | pugi::parse_fragment | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     const auto fail = [&](const QString& reason, std::ptrdiff_t offset) {
         const int line = lineOf(buffer, size, std::size_t(offset < 0 ? std::ptrdiff_t(size) : offset));
         doc.reset();
@@ -122,6 +163,7 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     // Contracts after a second root element would otherwise be lost without a word.
     if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
         fail(fault->reason, fault->offset);
+    restoreTextNodes(doc.document_element());
 }
 
 void appendContractRows(GridModel& grid, pugi::xml_node contractList)

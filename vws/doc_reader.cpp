@@ -82,7 +82,7 @@ QString textOf(pugi::xml_node element)
     requireNode(element);
     pugi::xml_node first = element.first_child();
     if (!first)
-        return QString();
+        return QString::fromUtf8(element.value());  // a text kept in the element itself, or ""
     const bool single = !first.next_sibling();
     const bool textual = first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata;
     if (!single || !textual)

@@ -23,6 +23,8 @@ pugi::xml_node childAt(pugi::xml_node parent, int index);
 
 // The element's text: the value of its single text or CDATA child, or "" when it has no
 // child. An element holding anything else (child elements, several children) has no text.
+// A text that the parser kept in a childless element itself (pugi::parse_embed_pcdata) reads
+// the same as that single text child.
 QString textOf(pugi::xml_node element);
 
 // The element's text, or nullopt when that text is empty.
