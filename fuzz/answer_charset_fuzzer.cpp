@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString text = answerBodyText(body, contentType);
         if (charset.isEmpty() && text != QString::fromUtf8(body))
             std::abort();
+        // The bytes a received answer is loaded from are those of the same text.
+        if (answerBodyUtf8(body, contentType) != text.toUtf8())
+            std::abort();
         pugi::xml_document doc;
         (void)loadDocumentText(doc, text);
     } catch (const AppError&) {
