@@ -109,6 +109,16 @@ void GridModel::setMark(int row, QChar mark)
     emit changed();
 }
 
+void GridModel::setMarks(const QList<int>& rows, QChar mark)
+{
+    for (int row : rows)
+        checkRow(row, "setMarks");
+    for (int row : rows)
+        rows_[row].mark = mark;
+    if (!rows.isEmpty())
+        emit changed();
+}
+
 int GridModel::appendRow()
 {
     return appendRow(kMarkUntagged);

@@ -37,6 +37,9 @@ public:
     void setCell(int col, int row, const QString& text);
     QChar mark(int row) const;
     void setMark(int row, QChar mark);
+    // Gives each of `rows` the mark, with one change signal for all of them; a row outside the
+    // grid throws before any mark changes.
+    void setMarks(const QList<int>& rows, QChar mark);
 
     // Adds data row N + 1 with empty cells and the untagged mark; returns its index.
     int appendRow();

@@ -2,6 +2,7 @@
 
 #include "grids/row_marks.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -54,6 +55,55 @@ void GridDblClick(GridModel& grid, int currentRow)
         return;
     grid.setMark(currentRow, grid.mark(currentRow) == kMarkUntagged ? kMarkTagged : kMarkUntagged);
     emit grid.repaintRequested();
+}
+
+namespace {
+
+QList<int> dataRowsOf(const GridModel& grid, const QList<int>& rows)
+{
+    QList<int> inside;
+    inside.reserve(rows.size());
+    for (int row : rows)
+        if (row >= 1 && row <= grid.dataRowCount())
+            inside.append(row);
+    return inside;
+}
+
+QList<int> allDataRows(const GridModel& grid)
+{
+    QList<int> rows(grid.dataRowCount());
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i] = i + 1;
+    return rows;
+}
+
+}  // namespace
+
+void TagAllRows(GridModel& grid)
+{
+    grid.setMarks(allDataRows(grid), kMarkTagged);
+}
+
+void UntagAllRows(GridModel& grid)
+{
+    grid.setMarks(allDataRows(grid), kMarkUntagged);
+}
+
+void SetRowsTagged(GridModel& grid, const QList<int>& rows, bool tagged)
+{
+    grid.setMarks(dataRowsOf(grid, rows), tagged ? kMarkTagged : kMarkUntagged);
+}
+
+void ToggleRows(GridModel& grid, const QList<int>& rows)
+{
+    if (rows.size() == 1) {
+        GridDblClick(grid, rows.first());
+        return;
+    }
+    const QList<int> inside = dataRowsOf(grid, rows);
+    const bool anyUntagged
+        = std::any_of(inside.begin(), inside.end(), [&grid](int row) { return grid.mark(row) != kMarkTagged; });
+    grid.setMarks(inside, anyUntagged ? kMarkTagged : kMarkUntagged);
 }
 
 void DeleteRow(GridModel& grid, int row, bool doRepaint)

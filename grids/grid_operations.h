@@ -24,3 +24,14 @@ void DeleteTaggedRows(GridModel& grid);
 
 // Removes every data row, leaving the title row and an empty, unmarked blank row.
 void DeleteAllRows(GridModel& grid);
+
+// Tagging many rows at once. Only data rows (1..N) are touched; one change signal per call.
+
+// Every data row becomes tagged / untagged.
+void TagAllRows(GridModel& grid);
+void UntagAllRows(GridModel& grid);
+// The given rows become tagged (or untagged); rows outside 1..N are ignored.
+void SetRowsTagged(GridModel& grid, const QList<int>& rows, bool tagged);
+// Space over a selection: a single row toggles exactly as GridDblClick does; several rows all
+// become tagged when any of them was not tagged, else all become untagged.
+void ToggleRows(GridModel& grid, const QList<int>& rows);

@@ -3,18 +3,27 @@
 #include "grids/cell_colours.h"
 #include "grids/cell_text_lines.h"
 #include "grids/grid_operations.h"
+#include "grids/grid_text.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kGridLine = 1;
+// How near to a title cell's right edge the pointer takes the edge for widening the column.
+constexpr int kEdgeGrip = 3;
+constexpr int kNarrowestColumn = 16;
 
 QStringList cellLines(const QFontMetrics& metrics, const QString& text, int cellWidth)
 {
@@ -46,7 +55,46 @@ StringGridView::StringGridView(GridModel& model, Kind kind, QWidget* parent)
     horizontalScrollBar()->setSingleStep(16);
     connect(&model_, &GridModel::changed, this, &StringGridView::scheduleRefresh);
     connect(&model_, &GridModel::repaintRequested, this, &StringGridView::refresh);
+    viewport()->setMouseTracking(true);  // the title edges show where a column can be widened
+    addActions();
     refresh();
+}
+
+void StringGridView::addActions()
+{
+    auto action = [this](const QString& text, const QKeySequence& keys, auto handler) {
+        auto* a = new QAction(text, this);
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, handler);
+        QWidget::addAction(a);
+        return a;
+    };
+    if (kind_ == Kind::Contracts) {
+        tagAll_ = action(QStringLiteral("Отметить все"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
+            TagAllRows(model_);
+            refresh();
+        });
+        untagAll_ = action(QStringLiteral("Снять все отметки"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
+            UntagAllRows(model_);
+            refresh();
+        });
+        tagSelected_ = action(QStringLiteral("Отметить выделенные"), QKeySequence(Qt::Key_Plus), [this] {
+            SetRowsTagged(model_, selectedRows(), true);
+            refresh();
+        });
+        untagSelected_ = action(QStringLiteral("Снять отметку с выделенных"), QKeySequence(Qt::Key_Minus), [this] {
+            SetRowsTagged(model_, selectedRows(), false);
+            refresh();
+        });
+    } else {
+        action(QStringLiteral("Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { selectAllRows(); });
+    }
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    QWidget::addAction(separator);
+    copy_ = action(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copySelectedRows(); });
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 int StringGridView::firstScrolledRow() const
@@ -149,6 +197,7 @@ void StringGridView::refresh()
     currentColumn_ = std::clamp(currentColumn_, 0, std::max(0, model_.columnCount() - 1));
     if (editor_ && (editRow_ >= model_.rowCount() || editColumn_ >= model_.columnCount()))
         finishEditing(false);
+    fitSelection();
     updateScrollBars();
     viewport()->update();
 }
@@ -169,12 +218,131 @@ void StringGridView::scheduleRefresh()
 
 void StringGridView::setCurrentCell(int col, int row)
 {
+    moveCurrent(col, row, Select::Only);
+}
+
+void StringGridView::moveCurrent(int col, int row, Select how)
+{
     if (refreshPending_)
         refresh();
+    fitSelection();
     currentRow_ = std::clamp(row, 1, model_.rowCount() - 1);
     currentColumn_ = std::clamp(col, 0, std::max(0, model_.columnCount() - 1));
+    if (how == Select::Toggle) {
+        char& flag = selected_[std::size_t(currentRow_)];
+        // The last selected row stays selected: there is always something to act on.
+        if (!flag || selectedCount_ > 1) {
+            flag = !flag;
+            selectedCount_ += flag ? 1 : -1;
+        }
+        anchorRow_ = currentRow_;
+    } else {
+        std::fill(selected_.begin(), selected_.end(), 0);
+        if (how == Select::Only)
+            anchorRow_ = currentRow_;
+        anchorRow_ = std::clamp(anchorRow_, 1, model_.rowCount() - 1);
+        const int first = std::min(anchorRow_, currentRow_);
+        const int last = std::max(anchorRow_, currentRow_);
+        std::fill(selected_.begin() + first, selected_.begin() + last + 1, 1);
+        selectedCount_ = last - first + 1;
+    }
     ensureRowVisible(currentRow_);
     viewport()->update();
+}
+
+void StringGridView::fitSelection()
+{
+    if (selected_.size() == std::size_t(model_.rowCount()))
+        return;
+    currentRow_ = std::clamp(currentRow_, 1, model_.rowCount() - 1);
+    selected_.assign(std::size_t(model_.rowCount()), 0);
+    selected_[std::size_t(currentRow_)] = 1;
+    selectedCount_ = 1;
+    anchorRow_ = currentRow_;
+}
+
+QList<int> StringGridView::selectedRows() const
+{
+    QList<int> rows;
+    for (int row = 1; row < int(selected_.size()) && row < model_.rowCount(); ++row)
+        if (selected_[std::size_t(row)])
+            rows.append(row);
+    if (rows.isEmpty())
+        rows.append(currentRow_);
+    return rows;
+}
+
+void StringGridView::selectAllRows()
+{
+    if (refreshPending_)
+        refresh();
+    fitSelection();
+    const int last = std::max(1, model_.dataRowCount());
+    std::fill(selected_.begin(), selected_.end(), 0);
+    std::fill(selected_.begin() + 1, selected_.begin() + last + 1, 1);
+    selectedCount_ = last;
+    anchorRow_ = 1;
+    currentRow_ = std::clamp(currentRow_, 1, last);
+    viewport()->update();
+}
+
+void StringGridView::toggleSelectedRows()
+{
+    ToggleRows(model_, selectedRows());
+    refresh();
+}
+
+void StringGridView::copySelectedRows()
+{
+    QList<int> rows;
+    for (int row : selectedRows())
+        if (row <= model_.dataRowCount())
+            rows.append(row);
+    QGuiApplication::clipboard()->setText(rowsAsTabSeparated(model_, rows));
+}
+
+bool StringGridView::cellTextIsCut(int col, int row) const
+{
+    const QRect rect = cellRect(col, row);
+    if (rect.isEmpty())
+        return false;
+    // As drawCell lays the lines out: from the text area's top-left corner, clipped by the cell.
+    const QFontMetrics metrics = viewport()->fontMetrics();
+    const QStringList lines = cellLines(metrics, model_.cell(col, row), rect.width());
+    if (lines.isEmpty())
+        return false;
+    if (kCellTextInset + linesHeight(metrics, lines.size()) > rect.height())
+        return true;
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return kCellTextInset + metrics.horizontalAdvance(line) > rect.width();
+    });
+}
+
+QString StringGridView::toolTipFor(int col, int row) const
+{
+    QString own = row >= 1 && row <= model_.dataRowCount() && rowToolTip_ ? rowToolTip_(row) : QString();
+    if (cellTextIsCut(col, row)) {
+        if (!own.isEmpty())
+            own += QStringLiteral("\n\n");
+        own += model_.cell(col, row);
+    }
+    return own;
+}
+
+int StringGridView::columnEdgeAt(const QPoint& pos) const
+{
+    if (rowAt(pos.y()) != 0)
+        return -1;
+    int found = -1;
+    for (int col = 0; col < model_.columnCount(); ++col) {
+        const int width = model_.columnWidth(col);
+        if (width == 0)
+            continue;
+        const int edge = columnLeft(col) + width;
+        if (std::abs(pos.x() - edge) <= kEdgeGrip)
+            found = col;
+    }
+    return found;
 }
 
 void StringGridView::ensureRowVisible(int row)
@@ -193,7 +361,10 @@ void StringGridView::ensureRowVisible(int row)
 
 bool StringGridView::isSelected(int col, int row) const
 {
-    return row >= 1 && row == currentRow_ && (kind_ == Kind::Contracts || col == currentColumn_);
+    if (row < 1 || row >= int(selected_.size()) || !selected_[std::size_t(row)])
+        return false;
+    // The log shows one selected cell, or whole rows once the user took in several.
+    return kind_ == Kind::Contracts || selectedCount_ > 1 || (row == currentRow_ && col == currentColumn_);
 }
 
 int StringGridView::growRowToFit(const QFontMetrics& metrics, int row)
@@ -307,13 +478,79 @@ void StringGridView::mousePressEvent(QMouseEvent* event)
 {
     finishEditing(true);
     setFocus(Qt::MouseFocusReason);
-    if (event->button() != Qt::LeftButton)
-        return;
     const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        const int edge = columnEdgeAt(pos);
+        if (edge >= 0) {
+            resizingColumn_ = edge;
+            resizeStartX_ = pos.x();
+            resizeStartWidth_ = model_.columnWidth(edge);
+            return;
+        }
+    } else if (event->button() != Qt::RightButton) {
+        return;
+    }
     const int row = rowAt(pos.y());
     const int col = columnAt(pos.x());
-    if (row >= 1 && col >= 0)
-        setCurrentCell(col, row);
+    if (row < 1 || col < 0)
+        return;
+    if (event->button() == Qt::RightButton) {
+        // The menu acts on the selection; a click outside it selects the row under the pointer.
+        if (row >= int(selected_.size()) || !selected_[std::size_t(row)])
+            setCurrentCell(col, row);
+        return;
+    }
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    moveCurrent(col, row, keys & Qt::ShiftModifier ? Select::Extend
+                          : keys & Qt::ControlModifier ? Select::Toggle
+                                                        : Select::Only);
+}
+
+void StringGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (resizingColumn_ >= 0) {
+        model_.setColumnWidth(resizingColumn_, std::max(kNarrowestColumn, resizeStartWidth_ + pos.x() - resizeStartX_));
+        refresh();
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        if (columnEdgeAt(pos) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+        return;
+    }
+    if ((event->buttons() & Qt::LeftButton) && !editor_) {
+        // Dragging over rows takes them in, as Shift+click does.
+        const int row = rowAt(pos.y());
+        if (row >= 1 && row != currentRow_)
+            moveCurrent(currentColumn_, row, Select::Extend);
+    }
+}
+
+void StringGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        resizingColumn_ = -1;
+}
+
+bool StringGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = rowAt(help->pos().y());
+        const int col = columnAt(help->pos().x());
+        const QString text = row >= 0 && col >= 0 ? toolTipFor(col, row) : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, viewport(), cellRect(col, row));
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void StringGridView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -348,28 +585,29 @@ void StringGridView::keyPressEvent(QKeyEvent* event)
         return from;
     };
 
+    const Select how = event->modifiers() & Qt::ShiftModifier ? Select::Extend : Select::Only;
     switch (event->key()) {
     case Qt::Key_Up:
-        setCurrentCell(currentColumn_, currentRow_ - 1);
+        moveCurrent(currentColumn_, currentRow_ - 1, how);
         return;
     case Qt::Key_Down:
-        setCurrentCell(currentColumn_, currentRow_ + 1);
+        moveCurrent(currentColumn_, currentRow_ + 1, how);
         return;
     case Qt::Key_PageUp:
-        setCurrentCell(currentColumn_, currentRow_ - pageRows);
+        moveCurrent(currentColumn_, currentRow_ - pageRows, how);
         return;
     case Qt::Key_PageDown:
-        setCurrentCell(currentColumn_, currentRow_ + pageRows);
+        moveCurrent(currentColumn_, currentRow_ + pageRows, how);
         return;
     case Qt::Key_Home:
         if (control || kind_ == Kind::Contracts)
-            setCurrentCell(currentColumn_, 1);
+            moveCurrent(currentColumn_, 1, how);
         else
             setCurrentCell(nextVisibleColumn(-1, 1), currentRow_);
         return;
     case Qt::Key_End:
         if (control || kind_ == Kind::Contracts)
-            setCurrentCell(currentColumn_, lastRow);
+            moveCurrent(currentColumn_, lastRow, how);
         else
             setCurrentCell(nextVisibleColumn(model_.columnCount(), -1), currentRow_);
         return;
@@ -384,6 +622,36 @@ void StringGridView::keyPressEvent(QKeyEvent* event)
     }
     default:
         break;
+    }
+
+    // The actions' keys, for when no shortcut took them first.
+    if (event->matches(QKeySequence::Copy)) {
+        copySelectedRows();
+        return;
+    }
+    if (control && event->key() == Qt::Key_A) {
+        if (kind_ == Kind::Log)
+            selectAllRows();
+        else if (event->modifiers() & Qt::ShiftModifier)
+            untagAll_->trigger();
+        else
+            tagAll_->trigger();
+        return;
+    }
+    if (kind_ == Kind::Contracts) {
+        switch (event->key()) {
+        case Qt::Key_Space:
+            toggleSelectedRows();
+            return;
+        case Qt::Key_Plus:
+            tagSelected_->trigger();
+            return;
+        case Qt::Key_Minus:
+            untagSelected_->trigger();
+            return;
+        default:
+            break;
+        }
     }
 
     if (kind_ == Kind::Log) {

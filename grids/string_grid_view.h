@@ -5,6 +5,10 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
+class QAction;
 class QLineEdit;
 
 // An owner-drawn string grid over a GridModel: a fixed title row, lines between all cells, one
@@ -27,8 +31,30 @@ public:
 
     int currentRow() const { return currentRow_; }
     int currentColumn() const { return currentColumn_; }
-    // Moves the current cell (a data or blank row, never the title row) and scrolls to it.
+    // Moves the current cell (a data or blank row, never the title row) and scrolls to it; the
+    // selection becomes that row alone.
     void setCurrentCell(int col, int row);
+
+    // The selected rows, top to bottom: the current row, or the rows the user took in with Shift
+    // or Ctrl (click or arrows). Only rows that exist are listed (the blank row of an empty grid
+    // included when it is current).
+    QList<int> selectedRows() const;
+    // Ctrl+C: the selected rows as tab-separated text with the title line, to the clipboard.
+    void copySelectedRows();
+
+    // A text of the program's own for a row's tooltip (empty: none); a cell whose text is cut
+    // adds its whole text below it.
+    void setRowToolTip(std::function<QString(int row)> rowToolTip) { rowToolTip_ = std::move(rowToolTip); }
+    // What the tooltip over a cell says; empty when there is nothing to add to the cell.
+    QString toolTipFor(int col, int row) const;
+    // True when the cell's text does not fit its cell as drawn now.
+    bool cellTextIsCut(int col, int row) const;
+
+    // Contracts grid: the context menu's tagging actions (also reached by their keys).
+    QAction* tagAllAction() const { return tagAll_; }
+    QAction* untagAllAction() const { return untagAll_; }
+    QAction* tagSelectedAction() const { return tagSelected_; }
+    QAction* untagSelectedAction() const { return untagSelected_; }
 
     // Where a cell is drawn, in viewport coordinates; empty when it is scrolled out of view or
     // its column has no width.
@@ -47,7 +73,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -69,6 +98,15 @@ private:
     void drawCell(QPainter& painter, int col, int row, const QRect& rect);
     bool isSelected(int col, int row) const;
 
+    enum class Select { Only, Extend, Toggle };
+    void moveCurrent(int col, int row, Select how);
+    void fitSelection();
+    void selectAllRows();
+    void toggleSelectedRows();
+    void addActions();
+    // The column whose right edge (in the title row) is under x; -1 where there is none.
+    int columnEdgeAt(const QPoint& pos) const;
+
     void startEditing(const QString& initialText, bool selectAll);
     void finishEditing(bool keep);
 
@@ -78,6 +116,23 @@ private:
     int currentColumn_ = 0;
     bool refreshPending_ = false;
     bool painting_ = false;
+
+    // One flag per row position; kept to the model's row count, and reset to the current row
+    // alone whenever that count changes.
+    std::vector<char> selected_;
+    int selectedCount_ = 0;
+    int anchorRow_ = 1;
+
+    int resizingColumn_ = -1;
+    int resizeStartX_ = 0;
+    int resizeStartWidth_ = 0;
+
+    std::function<QString(int)> rowToolTip_;
+    QAction* tagAll_ = nullptr;
+    QAction* untagAll_ = nullptr;
+    QAction* tagSelected_ = nullptr;
+    QAction* untagSelected_ = nullptr;
+    QAction* copy_ = nullptr;
 
     QPointer<QLineEdit> editor_;
     int editRow_ = -1;
