@@ -2,12 +2,17 @@
 
 #include "app/customer_inn.h"
 #include "common/app_title.h"
+#include "common/app_error.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
+#include "grids/grid_text.h"
 #include "import/contract_import.h"
 #include "import/transfer_context.h"
 #include "vws/contracts_query.h"
 #include "vws/data_module.h"
+
+#include <QDir>
+#include <QSaveFile>
 
 #include <exception>
 
@@ -70,6 +75,20 @@ void MainLogic::ContractImportClick()
     TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
                             failure,   controls,      boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year); },
-                            progress_};
+                            progress_,    &journal,      prompt_.logonUserName()};
+    // The note follows the run however it ends: the journal never fails a transfer.
+    struct NoteOnExit {
+        MainLogic& logic;
+        ~NoteOnExit() { logic.journalNote = logic.journal.problem(); }
+    } note{*this};
     ::ContractImportClick(context);
+}
+
+void MainLogic::SaveLogAs(const QString& path) const
+{
+    QSaveFile file(path);
+    const QByteArray text = QByteArray(kUtf8Bom) + logEntriesAsCsv(logGrid).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw AppError(QStringLiteral("Не удалось сохранить журнал в файл %1: %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()));
 }

@@ -4,6 +4,7 @@
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
 #include "grids/import_log.h"
+#include "import/transfer_journal.h"
 #include "logon/logon_prompt.h"
 #include "logon/session_controls.h"
 #include "logon/session_service.h"
@@ -27,6 +28,10 @@ public:
     ImportCounter failCnt;
     FailureState failure;
     ZorvLocation location;
+    // Every run's contracts, kept in the user's data folder; tests point it elsewhere.
+    TransferJournal journal;
+    // What went wrong with the journal in the last run (shown on the log tab); empty: nothing.
+    QString journalNote;
 
     TDataModule1& dataModule() { return dm_; }
     SessionService& session() { return session_; }
@@ -44,6 +49,10 @@ public:
 
     void ContractsUpdateBtnClick();
     void ContractImportClick();
+
+    // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
+    // between fields); a file that cannot be written is an AppError.
+    void SaveLogAs(const QString& path) const;
 
 private:
     struct DeferredPrompt : LogonPrompt {

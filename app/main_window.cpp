@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/button_pictures.h"
+#include "app/contracts_find_bar.h"
+#include "app/contracts_totals.h"
 #include "app/main_logic.h"
 #include "common/app_title.h"
 #include "common/guarded.h"
@@ -9,6 +11,13 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -103,7 +112,11 @@ void TForm_zorv2velmar::buildControls()
     ContractImport->setDefault(true);
     ContractsGrid = new StringGridView(logic_.contractsGrid, StringGridView::Kind::Contracts, ContractsTab);
     ContractsGrid->setObjectName(QStringLiteral("ContractsGrid"));
-    ContractsGrid->setGeometry(0, 48, 983, 564);
+    // The grid leaves one line below it for the totals.
+    ContractsGrid->setGeometry(0, 48, 983, 546);
+    ContractsTotals = label(ContractsTab, "ContractsTotals", QString(), 8, 598);
+    ContractsFind = new ContractsFindBar(*ContractsGrid, ContractsTab);
+    ContractsFind->setGeometry(240, 12, 445, 25);
 
     Label2 = label(LogTab, "Label2", QStringLiteral("Перенесено успешно:"), 8, 8);
     SuccessCnt = new CounterLabel(logic_.successCnt, CounterLabel::Kind::Success, LogTab);
@@ -114,11 +127,37 @@ void TForm_zorv2velmar::buildControls()
     LogGrid = new StringGridView(logic_.logGrid, StringGridView::Kind::Log, LogTab);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setGeometry(0, 48, 983, 564);
+    JournalNote = label(LogTab, "JournalNote", QString(), 200, 8);
+    JournalNote->setWordWrap(true);
+    JournalNote->setGeometry(200, 6, 470, 38);
+    JournalNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    JournalNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SaveLogBtn = button(LogTab, "SaveLogBtn", QStringLiteral("Сохранить журнал…"), {680, 8, 140, 25});
+    OpenJournalFolderBtn = button(LogTab, "OpenJournalFolderBtn", QStringLiteral("Открыть папку журнала"), {826, 8, 156, 25});
 
     connect(VelmarLogonBtn, &QPushButton::clicked, this, [this] { VelmarLogonBtnClick(); });
     connect(VelmarLogoffBtn, &QPushButton::clicked, this, [this] { VelmarLogoffBtnClick(); });
     connect(ContractsUpdateBtn, &QPushButton::clicked, this, [this] { ContractsUpdateBtnClick(); });
     connect(ContractImport, &QPushButton::clicked, this, [this] { ContractImportClick(); });
+    connect(SaveLogBtn, &QPushButton::clicked, this, [this] { SaveLogBtnClick(); });
+    connect(OpenJournalFolderBtn, &QPushButton::clicked, this, [this] { OpenJournalFolderBtnClick(); });
+    connect(&logic_.contractsGrid, &GridModel::changed, this, [this] { scheduleTotals(); });
+
+    auto shortcut = [this](const QKeySequence& keys, auto handler) {
+        auto* s = new QShortcut(keys, ContractsTab);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, handler);
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ContractsFind->open(); });
+    shortcut(QKeySequence(Qt::Key_F3), [this] { ContractsFind->findNext(); });
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { ContractsFind->findPrevious(); });
+
+    chooseSaveFile_ = [this](const QString& proposal) {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"), proposal,
+                                            QStringLiteral("Файлы CSV (*.csv)"));
+    };
+    openFolder_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+
     connect(ContractYear, &QComboBox::currentIndexChanged, this,
             [this](int index) { logic_.controls.contractYearIndex = index; });
     connect(PageControlUnit, &QTabWidget::currentChanged, this, [this](int index) {
@@ -172,6 +211,9 @@ void TForm_zorv2velmar::showState()
 
     SuccessCnt->refresh();
     FailCnt->refresh();
+    JournalNote->setText(logic_.journalNote);
+    JournalNote->setToolTip(logic_.journalNote);
+    showTotals();
     ContractsGrid->refresh();
     LogGrid->refresh();
 }
@@ -211,3 +253,41 @@ void TForm_zorv2velmar::VelmarLogonBtnClick() { guarded([this] { logic_.VelmarLo
 void TForm_zorv2velmar::VelmarLogoffBtnClick() { guarded([this] { logic_.VelmarLogoffBtnClick(); }); }
 void TForm_zorv2velmar::ContractsUpdateBtnClick() { guarded([this] { logic_.ContractsUpdateBtnClick(); }); }
 void TForm_zorv2velmar::ContractImportClick() { guarded([this] { logic_.ContractImportClick(); }); }
+
+void TForm_zorv2velmar::scheduleTotals()
+{
+    if (totalsPending_)
+        return;
+    totalsPending_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (totalsPending_)
+                showTotals();
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm_zorv2velmar::showTotals()
+{
+    totalsPending_ = false;
+    ContractsTotals->setText(totalsCaption(contractsTotals(logic_.contractsGrid)));
+    ContractsTotals->adjustSize();
+}
+
+void TForm_zorv2velmar::SaveLogBtnClick()
+{
+    const QString proposal = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                 .filePath(QStringLiteral("Журнал импорта %1.csv")
+                                               .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString path = chooseSaveFile_(proposal);
+    if (path.isEmpty())
+        return;
+    guarded([this, &path] { logic_.SaveLogAs(path); });
+}
+
+void TForm_zorv2velmar::OpenJournalFolderBtnClick()
+{
+    const QString folder = logic_.journal.folder();
+    QDir().mkpath(folder);  // before the first run there is no folder yet; an empty one is shown
+    openFolder_(folder);
+}

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -10,6 +12,7 @@ class MainLogic;
 class ModalBoxes;
 class StringGridView;
 class CounterLabel;
+class ContractsFindBar;
 
 // The main window: a fixed-size window that shows the state held by MainLogic and hands every
 // user action to it. Each slot runs through the general error rule, then refreshes the controls.
@@ -27,6 +30,11 @@ public:
     // Takes the state of MainLogic into the controls.
     void showState();
 
+    // Where «Сохранить журнал…» asks for a file name (empty: the user cancelled) and how
+    // «Открыть папку журнала» shows a folder; tests put their own in.
+    void setSaveFileChooser(std::function<QString(const QString& proposal)> chooser) { chooseSaveFile_ = std::move(chooser); }
+    void setFolderOpener(std::function<void(const QString& folder)> opener) { openFolder_ = std::move(opener); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -42,6 +50,11 @@ private:
     void VelmarLogoffBtnClick();
     void ContractsUpdateBtnClick();
     void ContractImportClick();
+    void SaveLogBtnClick();
+    void OpenJournalFolderBtnClick();
+    // The totals line follows the contracts grid; many changes in a row are counted once.
+    void scheduleTotals();
+    void showTotals();
 
     MainLogic& logic_;
     ModalBoxes& boxes_;
@@ -63,4 +76,13 @@ private:
     QLabel* Label3 = nullptr;
     CounterLabel* FailCnt = nullptr;
     StringGridView* LogGrid = nullptr;
+
+    QLabel* ContractsTotals = nullptr;
+    ContractsFindBar* ContractsFind = nullptr;
+    QPushButton* SaveLogBtn = nullptr;
+    QPushButton* OpenJournalFolderBtn = nullptr;
+    QLabel* JournalNote = nullptr;
+    bool totalsPending_ = false;
+    std::function<QString(const QString&)> chooseSaveFile_;
+    std::function<void(const QString&)> openFolder_;
 };

@@ -79,7 +79,7 @@ TEST_F(MainWindow, ControlsStandAtTheirPlacesWithTheirCaptions)
         EXPECT_EQ(b->text(), p.text) << p.name;
     }
     EXPECT_EQ(child<QTabWidget>("PageControlUnit")->geometry(), QRect(0, 32, 992, 641));
-    EXPECT_EQ(child<QWidget>("ContractsGrid")->geometry(), QRect(0, 48, 983, 564));
+    EXPECT_EQ(child<QWidget>("ContractsGrid")->geometry(), QRect(0, 48, 983, 546));  // the totals line below
     EXPECT_EQ(child<QWidget>("LogGrid")->geometry(), QRect(0, 48, 983, 564));
     EXPECT_EQ(child<QLabel>("JurPesLabel")->pos(), QPoint(8, 13));
     EXPECT_EQ(child<QLabel>("VelmarLogonState")->text(), QStringLiteral("ВЕЛМАР: Подключение не установлено"));
