@@ -9,6 +9,7 @@
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
 #include "import/payment_schedule.h"
+#include "import/transfer_journal.h"
 #include "vws/data_module.h"
 
 #include <exception>
@@ -93,10 +94,20 @@ private:
             failure.code = 100;
             failure.detail = QString::fromUtf8(e.what());
             ++ctx_.failCnt.count;
-            LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+            logEntry(log, failure);
             throw;
         }
+        logEntry(log, failure);
+    }
+
+    // The contract's entry in the import log, and the same in the journal.
+    void logEntry(const LogValues& log, const FailureState& failure)
+    {
         LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+        if (ctx_.journal) {
+            const int entry = ctx_.logGrid.dataRowCount();
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), failure.code == 0);
+        }
     }
 
     void endSteps()
@@ -107,6 +118,8 @@ private:
         ctx_.failCnt.showCount();
         for (int r = 1; r <= ctx_.contractsGrid.dataRowCount(); ++r)
             ctx_.contractsGrid.setMark(r, kMarkUntagged);
+        if (ctx_.journal)
+            ctx_.journal->endRun();
         if (ctx_.progress)
             ctx_.progress->runEnded();
     }
@@ -145,6 +158,8 @@ void ContractImportClick(TransferContext& ctx)
     ctx.logGrid.setDataRowCount(0);
     ctx.successCnt.count = 0;
     ctx.failCnt.count = 0;
+    if (ctx.journal)
+        ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
 
     TransferRun(ctx, year).run(tagged);
 }

@@ -10,6 +10,7 @@ struct ImportCounter;
 struct FailureState;
 struct MainControls;
 class ModalBoxes;
+class TransferJournal;
 
 // What a transfer run reports while it goes: before each contract it asks whether to go on, so a
 // window can show the progress, keep itself painted and offer a way to stop after the contract
@@ -38,4 +39,8 @@ struct TransferContext {
     // Re-opens the connection on the database of that year; reports its own failure.
     std::function<void(int year)> connectYearDatabase;
     TransferProgress* progress = nullptr;
+    // Where each contract's outcome is recorded to last; none: not recorded.
+    TransferJournal* journal = nullptr;
+    // The ERP user named in the journal.
+    QString userName;
 };
