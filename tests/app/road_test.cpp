@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 constexpr int kYear = 2050;
@@ -29,6 +32,8 @@ TEST(Road, LogOnFetchTagTransferAndLogOff)
     ScriptedBoxes boxes;
     TDataModule1 dataModule(boxes);
     MainLogic logic(dataModule, boxes, [] { return kYear; });
+    QTemporaryDir journalDir;
+    logic.journal = TransferJournal(journalDir.path());
 
     logic.FormCreate();
     ASSERT_EQ(logic.controls.customerInn, QStringLiteral("7701234567"));
@@ -67,6 +72,12 @@ TEST(Road, LogOnFetchTagTransferAndLogOff)
         const bool success = logic.logGrid.mark(row) == kMarkLogSuccess;
         EXPECT_EQ(logic.logGrid.cell(3, row) == QStringLiteral("Импорт завершен успешно"), success) << row;
     }
+
+    // The run lasts in the year's journal: a title line and one line per contract.
+    EXPECT_EQ(logic.journalNote, QString());
+    QFile journal(logic.journal.filePath(kYear));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_EQ(journal.readAll().count("\r\n"), 1 + fetched);
 
     // Written contracts are whole: every agreement has its payment-schedule lines.
     EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from AGREEMENTS A where A.ID <> 1 and not exists "
