@@ -4,6 +4,7 @@
 #include "app/qt_modal_boxes.h"
 #include "app/smoke_run.h"
 #include "app/termination_signals.h"
+#include "common/busy_window.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
 #include "vws/data_module.h"
@@ -13,6 +14,7 @@
 #include <QIcon>
 #include <QScreen>
 
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -29,10 +31,14 @@ int main(int argc, char* argv[])
     // The three long-lived objects, in this order: the module, the main window, the logon dialog.
     auto DataModule1 = std::make_unique<TDataModule1>(boxes);
     MainLogic logic(*DataModule1, boxes, [] { return QDate::currentDate().year(); });
+    // During the start-up connects the busy window stands alone: the main window shows later.
+    BusyWindow busyWindow;
+    logic.setBusyWait(busyWindow);
     TForm_zorv2velmar Form_zorv2velmar(logic, boxes);
     boxes.setBeforeShowing([&] { Form_zorv2velmar.showState(); });
     startSmokeRunIfAsked(&Form_zorv2velmar);
     Form_zorv2velmar.FormCreate();
+    busyWindow.setOwner(&Form_zorv2velmar);
     TLogonDlg LogonDlg(logic.session(), boxes, &Form_zorv2velmar);
     logic.setLogonDialog(&LogonDlg);
     ImportProgressDialog progress(&Form_zorv2velmar);
@@ -46,5 +52,9 @@ int main(int argc, char* argv[])
     Form_zorv2velmar.show();
     const int exitCode = app.exec();
     boxes.setBeforeShowing({});  // the window goes before the objects that may still show a box
+    // A database connect given up by the user may still wait for its server (at most the
+    // connect time-out); everything of ours is closed and written, so the program need not wait.
+    if (zorvdb::Database::abandonedAttemptsRunning() > 0)
+        std::_Exit(exitCode);
     return exitCode;
 }

@@ -29,6 +29,12 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     contractsGrid.setColumnWidth(kContractIdColumn, 0);
 }
 
+void MainLogic::setBusyWait(BusyWait& wait)
+{
+    wait_ = &wait;
+    dm_.setBusyWait(wait);
+}
+
 void MainLogic::FormCreate()
 {
     // Sums are read with ',' as the decimal separator (see the sum conversion); nothing to set here.
@@ -36,7 +42,7 @@ void MainLogic::FormCreate()
     controls.contractYearItems = {QString::number(year - 1), QString::number(year)};
     controls.contractYearIndex = 1;
 
-    LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year);
+    LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_);
     SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls);
     GridUpdate(logGrid, 1);
     GridUpdate(contractsGrid, 2);
@@ -74,7 +80,7 @@ void MainLogic::ContractImportClick()
 {
     TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
                             failure,   controls,      boxes_,
-                            [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year); },
+                            [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             progress_,    &journal,      prompt_.logonUserName()};
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {

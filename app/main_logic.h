@@ -38,6 +38,8 @@ public:
     // The logon dialog is created after the window; until then there is nothing to show.
     void setLogonDialog(LogonPrompt* dialog) { prompt_.dialog = dialog; }
     void setTransferProgress(TransferProgress* progress) { progress_ = progress; }
+    // What shows while a web exchange or a database connect waits (the module's exchanges too).
+    void setBusyWait(BusyWait& wait);
 
     void FormCreate();
     void FormClose();
@@ -72,4 +74,5 @@ private:
     DataModuleSession<TDataModule1> session_;
     SessionControls sessionControls_;
     TransferProgress* progress_ = nullptr;
+    BusyWait* wait_ = &DirectWait::instance();
 };

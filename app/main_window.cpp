@@ -5,6 +5,7 @@
 #include "app/contracts_totals.h"
 #include "app/main_logic.h"
 #include "common/app_title.h"
+#include "common/busy_window.h"
 #include "common/guarded.h"
 #include "grids/counter_label.h"
 #include "grids/string_grid_view.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -244,6 +246,14 @@ void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 
 void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 {
+    // Asked to end (a termination signal) while a wait runs: the wait is given up first, and
+    // the window closes once it has ended, the normal way.
+    if (BusyWindow::waiting()) {
+        BusyWindow::cancelCurrent();
+        event->ignore();
+        QTimer::singleShot(100, this, &QWidget::close);
+        return;
+    }
     guarded([this] { logic_.FormClose(); });
     event->accept();
 }

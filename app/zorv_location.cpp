@@ -1,7 +1,10 @@
 #include "app/zorv_location.h"
 
 #include "common/modal_boxes.h"
+#include "common/program_settings.h"
 #include "zorvdb/database.h"
+
+#include <QSettings>
 
 #include <exception>
 
@@ -14,12 +17,13 @@ QString ZorvLocation::databaseNameFor(int year) const
 namespace {
 
 // The failure's own text is never shown here: the caller answers with fallbacks or one message.
-bool tryConnect(zorvdb::Database& db, const QString& name)
+bool tryConnect(zorvdb::Database& db, const QString& name, BusyWait& wait)
 {
     db.close();
     db.setDatabaseName(name);
+    db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
     try {
-        db.open();
+        wait.run(zorvConnectWaitText(name), [&db](WaitSignal& signal) { db.open(signal); });
         return true;
     } catch (const std::exception&) {
         return false;
@@ -28,27 +32,35 @@ bool tryConnect(zorvdb::Database& db, const QString& name)
 
 }  // namespace
 
-void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year)
+int dbConnectTimeoutSeconds()
+{
+    bool ok = false;
+    const int seconds = openProgramSettings()->value(QStringLiteral("DbConnectTimeout")).toInt(&ok);
+    return ok && seconds > 0 ? seconds : zorvdb::Database::kDefaultConnectTimeoutSeconds;
+}
+
+void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year, BusyWait& wait)
 {
     where = ZorvLocation{};
-    if (tryConnect(db, where.databaseNameFor(year)))
+    if (tryConnect(db, where.databaseNameFor(year), wait))
         return;
 
     // Cancel returns the empty proposal, so cancelling and an empty answer both empty the host.
     where.serverHost = boxes.input(QStringLiteral("БД ЗОРВ не найдена"),
                                    QStringLiteral("IP Адрес сервера ЗОРВ"), QString());
-    if (tryConnect(db, where.databaseNameFor(year)))
+    if (tryConnect(db, where.databaseNameFor(year), wait))
         return;
 
     where.databaseDirectory = ZorvLocation::programFilesDirectory();
-    if (tryConnect(db, where.databaseNameFor(year)))
+    if (tryConnect(db, where.databaseNameFor(year), wait))
         return;
 
     boxes.error(zorvConnectFailedText());
 }
 
-void ConnectYearDatabase(zorvdb::Database& db, const ZorvLocation& where, ModalBoxes& boxes, int year)
+void ConnectYearDatabase(zorvdb::Database& db, const ZorvLocation& where, ModalBoxes& boxes, int year,
+                         BusyWait& wait)
 {
-    if (!tryConnect(db, where.databaseNameFor(year)))
+    if (!tryConnect(db, where.databaseNameFor(year), wait))
         boxes.error(zorvConnectFailedText());
 }

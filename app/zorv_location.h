@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/busy_wait.h"
+
 #include <QString>
 
 class ModalBoxes;
@@ -22,10 +24,23 @@ struct ZorvLocation {
 
 // The start-up search for the current year's database: the default place, then a typed server
 // address, then the Program Files directory. Reports a final failure by a message; never throws.
-void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year);
+// Every connect shows itself through `wait`; a connect the user gives up counts as a failed one.
+void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year,
+                        BusyWait& wait = DirectWait::instance());
 
 // Closes the connection and opens the database of `year` at the settled place. A failure shows
 // its message and returns; no fallback is tried.
-void ConnectYearDatabase(zorvdb::Database& db, const ZorvLocation& where, ModalBoxes& boxes, int year);
+void ConnectYearDatabase(zorvdb::Database& db, const ZorvLocation& where, ModalBoxes& boxes, int year,
+                         BusyWait& wait = DirectWait::instance());
+
+// The setting DbConnectTimeout: seconds a ZORV connect may wait for the server; 15 when it is
+// missing or not a positive number.
+int dbConnectTimeoutSeconds();
+
+// What the busy window says while the database of that name is being connected.
+inline QString zorvConnectWaitText(const QString& databaseName)
+{
+    return QStringLiteral("Подключение к БД ЗОРВ %1…").arg(databaseName);
+}
 
 inline QString zorvConnectFailedText() { return QStringLiteral("Ошибка подключения к БД ЗОРВ"); }

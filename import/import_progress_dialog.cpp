@@ -1,6 +1,6 @@
 #include "import/import_progress_dialog.h"
 
-#include "common/app_title.h"
+#include "common/busy_window.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -23,12 +23,7 @@ bool ImportProgressDialog::beforeContract(int index, int total, const QString& d
         return true;
     if (!dialog_) {
         dialog_ = new QProgressDialog(parent_);
-        dialog_->setWindowTitle(appTitle());
-        dialog_->setWindowModality(Qt::ApplicationModal);
-        dialog_->setCancelButtonText(QStringLiteral("Остановить"));
-        dialog_->setAutoReset(false);
-        dialog_->setAutoClose(false);
-        dialog_->setMinimumDuration(0);
+        BusyWindow::style(*dialog_, QStringLiteral("Остановить"));
         dialog_->setRange(0, total);
         dialog_->show();
     }

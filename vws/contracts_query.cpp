@@ -44,6 +44,7 @@ void appendArgument(pugi::xml_node arguments, const char* name, const QString& v
 void TDataModule1::CreateContractsRequest(const QString& year, const QString& inn)
 {
     pugi::xml_node payload = CreateRequestEnvelope("EXEC_STORED");
+    waitText_ = QStringLiteral("Запрос контрактов ВЕЛМАР за %1 год…").arg(year);
     appendTextElement(payload, "SSESSION", SESSION_ID);
     appendTextElement(payload, "SSTORED", QString::fromLatin1(kContractsProcedure));
     pugi::xml_node arguments = payload.append_child("XARGUMENTS");

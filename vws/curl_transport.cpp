@@ -28,7 +28,19 @@ struct Received {
     curl_off_t lastMoved = -1;
     std::chrono::steady_clock::time_point lastMoveTime = std::chrono::steady_clock::now();
     bool stalled = false;
+
+    WaitSignal* wait = nullptr;
+    curl_off_t reportedBytes = 0;
 };
+
+// "Получено 640 КБ…", "Получено 12,4 МБ…": what has come in of an answer still streaming.
+QString receivedText(curl_off_t bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("Получено %1 КБ…").arg(bytes / 1024);
+    const QString mb = QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("Получено %1 МБ…").arg(mb);
+}
 
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
@@ -37,6 +49,11 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
     auto* received = static_cast<Received*>(user);
     const auto now = std::chrono::steady_clock::now();
     const curl_off_t moved = dlNow + ulNow;
+    // Small answers come and go unseen; a large one says how far it has got.
+    if (received->wait && dlNow >= 64 * 1024 && dlNow - received->reportedBytes >= 64 * 1024) {
+        received->reportedBytes = dlNow;
+        received->wait->setDetail(receivedText(dlNow));
+    }
     if (moved != received->lastMoved) {
         received->lastMoved = moved;
         received->lastMoveTime = now;
@@ -86,10 +103,51 @@ private:
 
 struct CurlTransport::Handle {
     CURL* curl = nullptr;
+    // Lives as long as the easy handle: its connection cache keeps the connection between
+    // exchanges.
+    CURLM* multi = nullptr;
     ~Handle()
     {
+        if (multi)
+            curl_multi_cleanup(multi);
         if (curl)
             curl_easy_cleanup(curl);
+    }
+
+    // curl_easy_perform, but given up as soon as the wait is cancelled: the poll sleeps at most
+    // a second, and a cancel wakes it at once. Throws OperationCancelled for a cancel.
+    CURLcode perform(WaitSignal& wait)
+    {
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            throw AppError(QStringLiteral("REST request failed: the HTTP client cannot start the exchange"));
+        CURLM* const m = multi;
+        wait.setWakeUp([m] { curl_multi_wakeup(m); });
+        CURLcode result = CURLE_OK;
+        bool done = false;
+        while (!done && !wait.cancelled()) {
+            int running = 0;
+            const CURLMcode mc = curl_multi_perform(multi, &running);
+            if (mc != CURLM_OK) {
+                result = CURLE_RECV_ERROR;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+                    result = msg->data.result;
+                    done = true;
+                }
+            }
+            if (done || running == 0)
+                break;
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        wait.setWakeUp({});
+        // Taken out in the middle of an exchange, the handle's connection is closed.
+        curl_multi_remove_handle(multi, curl);
+        if (!done && wait.cancelled())
+            throw OperationCancelled();
+        return result;
     }
 };
 
@@ -97,7 +155,7 @@ CurlTransport::CurlTransport() : handle_(std::make_unique<Handle>()) {}
 
 CurlTransport::~CurlTransport() = default;
 
-HttpAnswer CurlTransport::post(const HttpPost& request)
+HttpAnswer CurlTransport::post(const HttpPost& request, WaitSignal& wait)
 {
     initCurlOnce();
     if (!handle_->curl) {
@@ -107,6 +165,9 @@ HttpAnswer CurlTransport::post(const HttpPost& request)
         // An empty file name switches the cookie engine on without reading any file; the
         // cookies live in the handle, which reset() below keeps.
         curl_easy_setopt(handle_->curl, CURLOPT_COOKIEFILE, "");
+        handle_->multi = curl_multi_init();
+        if (!handle_->multi)
+            throw AppError(QStringLiteral("REST request failed: the HTTP client cannot be initialised"));
     }
     CURL* curl = handle_->curl;
     curl_easy_reset(curl);  // options only: connections and cookies stay
@@ -150,6 +211,7 @@ HttpAnswer CurlTransport::post(const HttpPost& request)
 
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout_));
     received.stallLimit = std::chrono::seconds(stallLimit_);
+    received.wait = &wait;
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &received);
@@ -160,7 +222,13 @@ HttpAnswer CurlTransport::post(const HttpPost& request)
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
 
-    const CURLcode rc = curl_easy_perform(curl);
+    CURLcode rc = CURLE_OK;
+    try {
+        rc = handle_->perform(wait);
+    } catch (...) {
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+        throw;
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
     if (rc != CURLE_OK) {
         QString reason;

@@ -6,7 +6,8 @@
 
 // HTTPS over libcurl, synchronous, HTTP/1.1. Peer certificate and host name are always
 // verified. One handle serves the whole run, so the cookies the service sets are sent back and
-// the connection is reused.
+// the connection is reused. The exchange runs through curl's multi interface so that a cancel
+// from another thread wakes it at once.
 //
 // Time limits: connecting (TLS handshake included) may take connectTimeoutSeconds; after that
 // the exchange is given up only when no byte has moved for stallLimitSeconds. A slow answer
@@ -21,7 +22,8 @@ public:
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
 
-    HttpAnswer post(const HttpPost& request) override;
+    using HttpTransport::post;
+    HttpAnswer post(const HttpPost& request, WaitSignal& wait) override;
 
     void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
     void setStallLimitSeconds(int seconds) { stallLimit_ = seconds; }

@@ -37,7 +37,8 @@ void TDataModule1::DoRequest()
     post.accept = kXmlContentType;
     post.caFile = config.caFile;
 
-    const HttpAnswer answer = postFollowingRedirects(*transport_, post);
+    HttpAnswer answer;
+    wait_->run(waitText_, [&](WaitSignal& signal) { answer = postFollowingRedirects(*transport_, post, signal); });
 
     RESTResponseVWS.StatusCode = answer.status;
     RESTResponseVWS.StatusLine = QString::fromLatin1(answer.statusLine);
@@ -69,6 +70,7 @@ void TDataModule1::loadAnswer(const QByteArray& utf8)
 void TDataModule1::CreateLoginRequest(const QString& user, const QString& pass)
 {
     pugi::xml_node payload = CreateRequestEnvelope("LOG_IN");
+    waitText_ = QStringLiteral("Подключение к ВЕЛМАР…");
     appendTextElement(payload, "SCOMPANY", QStringLiteral("Равенск"));
     appendTextElement(payload, "SUSER", user);
     appendTextElement(payload, "SPASSWORD", pass);
@@ -78,6 +80,7 @@ void TDataModule1::CreateLoginRequest(const QString& user, const QString& pass)
 void TDataModule1::CreateLogoutRequest()
 {
     pugi::xml_node payload = CreateRequestEnvelope("LOG_OUT");
+    waitText_ = QStringLiteral("Отключение от ВЕЛМАР…");
     appendTextElement(payload, "SSESSION", SESSION_ID);
 }
 

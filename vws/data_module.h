@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/busy_wait.h"
 #include "common/modal_boxes.h"
 #include "vws/http_transport.h"
 #include "zorvdb/database.h"
@@ -92,9 +93,17 @@ public:
 
     HttpTransport& RESTClientVWS() { return *transport_; }
 
+    // What shows while an exchange waits for its answer and lets the user give it up; without
+    // one, exchanges simply block.
+    void setBusyWait(BusyWait& wait) { wait_ = &wait; }
+    // What the wait of the request built last says it waits for.
+    QString requestWaitText() const { return waitText_; }
+
 private:
     void loadAnswer(const QByteArray& utf8);
 
     ModalBoxes& boxes_;
+    BusyWait* wait_ = &DirectWait::instance();
+    QString waitText_;
     std::unique_ptr<HttpTransport> transport_;
 };

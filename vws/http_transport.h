@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/busy_wait.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,7 +29,15 @@ public:
     virtual ~HttpTransport() = default;
 
     // Sends the request and waits for the answer. Every status is an answer; a redirect is not
-    // followed here (see vws/redirects.h), only its target reported in `location`. Throws AppError "REST request failed: " + reason when no answer arrives
-    // (name resolution, connection, certificate, time-out).
-    virtual HttpAnswer post(const HttpPost& request) = 0;
+    // followed here (see vws/redirects.h), only its target reported in `location`. Throws
+    // AppError "REST request failed: " + reason when no answer arrives (name resolution,
+    // connection, certificate, time-out), OperationCancelled soon after the wait's cancel. The
+    // amount received so far goes to the wait's detail.
+    virtual HttpAnswer post(const HttpPost& request, WaitSignal& wait) = 0;
+
+    HttpAnswer post(const HttpPost& request)
+    {
+        WaitSignal noCancel;
+        return post(request, noCancel);
+    }
 };

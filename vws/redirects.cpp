@@ -33,11 +33,11 @@ bool isSameOrigin(const QByteArray& url, const QByteArray& other)
            a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
 }
 
-HttpAnswer postFollowingRedirects(HttpTransport& transport, HttpPost request)
+HttpAnswer postFollowingRedirects(HttpTransport& transport, HttpPost request, WaitSignal& wait)
 {
     const QByteArray service = request.url;
     for (int followed = 0;; ++followed) {
-        HttpAnswer answer = transport.post(request);
+        HttpAnswer answer = transport.post(request, wait);
         if (!isFollowedStatus(answer.status) || answer.location.isEmpty() || !isSameOrigin(service, answer.location))
             return answer;
         if (followed == kMaxRedirects)

@@ -7,7 +7,14 @@
 
 #include <ibase.h>
 
+#include "common/busy_wait.h"
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace zorvdb {
 
@@ -22,7 +29,7 @@ constexpr const char* kCharset = "WIN1251";
 // Only the network providers: a name must never open a file through an embedded engine.
 constexpr const char* kProviders = "Providers=Remote,Loopback";
 
-QByteArray attachParameters(fb::Status& st)
+QByteArray attachParameters(fb::Status& st, int connectTimeoutSeconds)
 {
     IXpbBuilder* dpb = fb::util()->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0);
     st.check();
@@ -32,6 +39,8 @@ QByteArray attachParameters(fb::Status& st)
     dpb->insertInt(st.get(), isc_dpb_sql_dialect, 1);
     dpb->insertTag(st.get(), isc_dpb_utf8_filename);
     dpb->insertString(st.get(), isc_dpb_config, kProviders);
+    if (connectTimeoutSeconds > 0)
+        dpb->insertInt(st.get(), isc_dpb_connect_timeout, connectTimeoutSeconds);
     QByteArray out;
     if (!st.failed())
         out = QByteArray(reinterpret_cast<const char*>(dpb->getBuffer(st.get())),
@@ -39,6 +48,51 @@ QByteArray attachParameters(fb::Status& st)
     dpb->dispose();
     st.check();
     return out;
+}
+
+// One attach on a thread of its own, so that the thread waiting for it can give it up.
+struct AttachAttempt {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    bool abandoned = false;
+    IAttachment* attachment = nullptr;
+    QString error;
+};
+
+std::atomic<int> abandonedRunning{0};
+
+IAttachment* attach(fb::Status& st, const QByteArray& name, const QByteArray& dpb)
+{
+    IProvider* provider = fb::master()->getDispatcher();
+    IAttachment* att = provider->attachDatabase(st.get(), name.constData(), unsigned(dpb.size()),
+                                                reinterpret_cast<const unsigned char*>(dpb.constData()));
+    provider->release();
+    return att;
+}
+
+void runAttempt(std::shared_ptr<AttachAttempt> attempt, QByteArray name, QByteArray dpb)
+{
+    fb::Status st;
+    IAttachment* att = attach(st, name, dpb);
+    std::unique_lock lock(attempt->mutex);
+    attempt->finished = true;
+    if (attempt->abandoned) {
+        lock.unlock();
+        if (att) {
+            fb::Status ds;
+            att->detach(ds.get());
+            if (ds.failed())
+                att->release();
+        }
+        --abandonedRunning;
+        return;
+    }
+    if (st.failed())
+        attempt->error = st.message();
+    else
+        attempt->attachment = att;
+    attempt->changed.notify_all();
 }
 
 template <typename T>
@@ -64,14 +118,47 @@ void Database::open()
 {
     close();
     fb::Status st;
-    const QByteArray dpb = attachParameters(st);
-    const QByteArray name = name_.toUtf8();
-    IProvider* provider = fb::master()->getDispatcher();
-    IAttachment* att = provider->attachDatabase(st.get(), name.constData(), unsigned(dpb.size()),
-                                                reinterpret_cast<const unsigned char*>(dpb.constData()));
-    provider->release();
+    const QByteArray dpb = attachParameters(st, connectTimeout_);
+    IAttachment* att = attach(st, name_.toUtf8(), dpb);
     st.check();
     attachment_ = att;
+}
+
+void Database::open(WaitSignal& wait)
+{
+    close();
+    fb::Status st;
+    const QByteArray dpb = attachParameters(st, connectTimeout_);
+    if (wait.cancelled())
+        throw OperationCancelled();
+
+    auto attempt = std::make_shared<AttachAttempt>();
+    std::thread(runAttempt, attempt, name_.toUtf8(), dpb).detach();
+    wait.setWakeUp([attempt] {
+        const std::lock_guard lock(attempt->mutex);
+        attempt->changed.notify_all();
+    });
+    bool givenUp = false;
+    {
+        std::unique_lock lock(attempt->mutex);
+        attempt->changed.wait(lock, [&] { return attempt->finished || wait.cancelled(); });
+        if (!attempt->finished) {
+            attempt->abandoned = true;
+            ++abandonedRunning;
+            givenUp = true;
+        }
+    }
+    wait.setWakeUp({});  // not under the attempt's lock: cancel() takes the two the other way round
+    if (givenUp)
+        throw OperationCancelled();
+    if (!attempt->attachment)
+        throw DbError(attempt->error);
+    attachment_ = attempt->attachment;
+}
+
+int Database::abandonedAttemptsRunning()
+{
+    return abandonedRunning.load();
 }
 
 void Database::close() noexcept

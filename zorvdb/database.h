@@ -2,6 +2,8 @@
 
 #include "zorvdb/db_error.h"
 
+class WaitSignal;
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -37,6 +39,19 @@ public:
 
     // Attaches to databaseName(); an open connection is closed first. Throws DbError.
     void open();
+    // The same, given up at once when the wait is cancelled (OperationCancelled): the attempt
+    // in flight is left to end by itself, within the connect time-out, and a connection it
+    // still makes is closed at once.
+    void open(WaitSignal& wait);
+
+    // How long an attach may wait for the server to answer (Firebird's connect time-out).
+    static constexpr int kDefaultConnectTimeoutSeconds = 15;
+    void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
+    int connectTimeoutSeconds() const { return connectTimeout_; }
+
+    // How many given-up attempts are still waiting for their server; the program need not wait
+    // for them at its end.
+    static int abandonedAttemptsRunning();
     // Rolls back an open transaction, then detaches. Never throws; nothing happens when closed.
     void close() noexcept;
     bool connected() const { return attachment_ != nullptr; }
@@ -66,6 +81,7 @@ private:
     }
 
     QString name_;
+    int connectTimeout_ = kDefaultConnectTimeoutSeconds;
     Firebird::IAttachment* attachment_ = nullptr;
     int prepareCount_ = 0;
     StatementTrace trace_;

@@ -1,6 +1,7 @@
 // Closing the main window: LOG_OUT goes out once when a session is open, its answer is never
 // examined, and the database connection is closed whatever the service does.
 #include "app/main_logic.h"
+#include "cancelling_wait.h"
 #include "common/guarded.h"
 #include "fake_vws_test_env.h"
 #include "scripted_boxes.h"
@@ -56,6 +57,23 @@ TEST_F(Closing, AServiceThatCannotBeReachedIsReportedAndTheWindowStillCloses)
     ASSERT_EQ(boxes.messages().size(), 1);
     EXPECT_TRUE(boxes.messages().first().startsWith(QStringLiteral("REST request failed: ")));
     EXPECT_FALSE(dataModule.ZORVDatabase.connected());
+}
+
+TEST_F(Closing, ALogOutGivenUpIsReportedAndTheWindowStillCloses)
+{
+    dataModule.SESSION_ID = QStringLiteral("S-1");
+    env.server().enqueue(ScriptedAnswer::never());
+    CancellingWait wait(300);
+    logic.setBusyWait(wait);
+
+    EXPECT_FALSE(runGuarded(boxes, [&] { logic.FormClose(); }));
+
+    EXPECT_EQ(wait.texts, QStringList{QStringLiteral("Отключение от ВЕЛМАР…")});
+    EXPECT_EQ(wait.afterCancel.size(), 1u);
+    EXPECT_EQ(boxes.messages(), QStringList{QStringLiteral("Операция отменена пользователем")});
+    EXPECT_EQ(logouts(), 1);
+    EXPECT_FALSE(dataModule.ZORVDatabase.connected());
+    env.server().reset();
 }
 
 }  // namespace
