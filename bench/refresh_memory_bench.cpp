@@ -47,7 +47,7 @@ public:
 class PreparedAnswer : public HttpTransport {
 public:
     explicit PreparedAnswer(QByteArray body) : body_(std::move(body)) {}
-    HttpAnswer post(const HttpPost&) override
+    HttpAnswer post(const HttpPost&, WaitSignal&) override
     {
         HttpAnswer a;
         a.status = 200;
