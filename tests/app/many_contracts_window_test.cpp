@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -176,6 +177,25 @@ TEST_F(ManyContracts, SpaceShiftRangeCtrlClickAndCtrlAGiveTheMarksOfDoubleClicks
                                  QStringLiteral("Отметить выделенные +"), QStringLiteral("Снять отметку с выделенных -"),
                                  QStringLiteral("Копировать Ctrl+C")}));
     EXPECT_EQ(grid->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+TEST_F(ManyContracts, SelectedRowsAreSilverAndTaggedOnesStayGreen)
+{
+    fill(6);
+    logic.contractsGrid.setMark(3, kMarkTagged);
+    clickRow(2);
+    clickRow(4, Qt::ShiftModifier);
+    clickRow(6, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QImage image = grid->viewport()->grab().toImage();
+    auto background = [&](int row) {
+        const QRect cell = grid->cellRect(4, row);
+        return image.pixelColor(cell.right() - 3, cell.bottom() - 3);
+    };
+    const QColor silver = QColor::fromRgb(0xC0C0C0), green = QColor::fromRgb(0x54FF95), white = QColor::fromRgb(0xFFFFFF);
+    const QList<QColor> expected{white, silver, green, silver, white, silver};
+    for (int row = 1; row <= 6; ++row)
+        EXPECT_EQ(background(row), expected[row - 1]) << "row " << row;
 }
 
 TEST_F(ManyContracts, TotalsLineCountsTheTaggedSumsAndFollowsEveryChange)
