@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 
+#include <QDate>
 #include <QLocale>
 
 #include <array>
@@ -60,6 +61,17 @@ bool parseDecimal(const QString& text, qint64 lo, qint64 hi, qint64& out)
     return true;
 }
 
+// YYYYMMDD of a day that exists in the calendar.
+bool isCalendarDay(qint64 yyyymmdd)
+{
+    if (yyyymmdd < 10101 || yyyymmdd > 99991231)
+        return false;
+    return QDate::isValid(int(yyyymmdd / 10000), int(yyyymmdd / 100 % 100), int(yyyymmdd % 100));
+}
+
+// What a money column, NUMERIC(15,2), holds: 13 digits before the point.
+constexpr double kSumLimit = 1e13;
+
 }  // namespace
 
 qint32 decimalInt32(const QString& text, const QString& what)
@@ -83,7 +95,8 @@ int get_zorv_date(const ElementValue& sDate, const QString& what)
     QString digits = present(sDate, QStringLiteral("дата"), what);
     digits.remove(u'-');
     qint64 v = 0;
-    if (!parseDecimal(digits, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v))
+    if (!parseDecimal(digits, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v)
+        || !isCalendarDay(v))
         notA(QStringLiteral("датой"), *sDate, what);
     return int(v);
 }
@@ -103,7 +116,7 @@ double summValue(const ElementValue& value, const QString& what)
     text.replace(kDecimalSeparator, u'.');
     bool ok = false;
     const double d = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(d) || text.trimmed() != text)
+    if (!ok || !std::isfinite(d) || std::abs(d) >= kSumLimit || text.trimmed() != text)
         notA(QStringLiteral("суммой"), *value, what);
     return d;
 }

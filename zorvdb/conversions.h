@@ -19,15 +19,17 @@ inline constexpr QChar kDecimalSeparator{u','};
 qint32 decimalInt32(const QString& text, const QString& what = QString());
 qint64 decimalInt64(const QString& text, const QString& what = QString());
 
-// "2026-03-15" -> 20260315: every '-' removed, the rest read as a decimal integer. The parts
-// are neither padded nor checked ("2026-3-5" gives 202635).
+// "2026-03-15" -> 20260315: every '-' removed, the rest read as a decimal integer, which must be
+// the YYYYMMDD of a day that exists: "2026-02-30", "9999-99-99" and "2026-3-5" (202635) are no
+// dates. The parts are not padded.
 int get_zorv_date(const ElementValue& sDate, const QString& what = QString());
 
 // Every ',' and then every '.' replaced by the decimal separator.
 QString StrSummVal(const ElementValue& Value, const QString& what = QString());
 
 // The sum conversion: StrSummVal, then the text read as a decimal number with that separator.
-// "1234.56" and "1234,56" give 1234.56; "1,234.56" is no number.
+// "1234.56" and "1234,56" give 1234.56; "1,234.56" is no number. A sum is readable only within
+// what a money column holds, |x| < 10^13 ("1e308", "-1e20" are no sums).
 double summValue(const ElementValue& value, const QString& what = QString());
 
 // The procurement-method code as PROTOCOLSALETYPE: matched without regard to case, untrimmed;

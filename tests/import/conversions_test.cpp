@@ -6,11 +6,15 @@
 
 using namespace zorvdb;
 
-TEST(Conversions, ZorvDateDropsHyphensOnly)
+TEST(Conversions, ZorvDateDropsHyphensAndMustBeACalendarDay)
 {
     EXPECT_EQ(get_zorv_date(QStringLiteral("2026-03-15")), 20260315);
-    EXPECT_EQ(get_zorv_date(QStringLiteral("2026-3-5")), 202635);  // passed on as it is
-    for (const char* bad : {"2026-03-1x", "2026/03/15", "", " 2026-03-15"})
+    EXPECT_EQ(get_zorv_date(QStringLiteral("2024-02-29")), 20240229);
+    EXPECT_EQ(get_zorv_date(QStringLiteral("0001-01-01")), 10101);
+    EXPECT_EQ(get_zorv_date(QStringLiteral("9999-12-31")), 99991231);
+    // Days that do not exist, and a short form whose digits make no YYYYMMDD (202635).
+    for (const char* bad : {"2026-02-30", "2025-02-29", "9999-99-99", "2026-13-01", "2026-00-10", "2026-04-31",
+                            "0000-01-01", "2026-3-5", "2026-03-1x", "2026/03/15", "", " 2026-03-15"})
         EXPECT_THROW(get_zorv_date(QString::fromLatin1(bad).isEmpty() ? ElementValue() : ElementValue(QString::fromLatin1(bad))),
                      AppError)
             << bad;
@@ -24,6 +28,11 @@ TEST(Conversions, SumsTakeEitherSeparator)
     EXPECT_DOUBLE_EQ(summValue(QStringLiteral("1234,56")), 1234.56);
     EXPECT_DOUBLE_EQ(summValue(QStringLiteral("-0,5")), -0.5);
     for (const char* bad : {"1,234.56", "12a", "inf", "nan", " 1"})
+        EXPECT_THROW(summValue(QString::fromLatin1(bad)), AppError) << bad;
+    // Only what NUMERIC(15,2) holds: |x| < 10^13.
+    EXPECT_DOUBLE_EQ(summValue(QStringLiteral("9999999999999.99")), 9999999999999.99);
+    EXPECT_DOUBLE_EQ(summValue(QStringLiteral("-9999999999999,99")), -9999999999999.99);
+    for (const char* bad : {"10000000000000", "-10000000000000.00", "1e13", "1e308", "-1e20", "1e999"})
         EXPECT_THROW(summValue(QString::fromLatin1(bad)), AppError) << bad;
     EXPECT_THROW(summValue(ElementValue()), AppError);
     try {
