@@ -48,6 +48,7 @@ public:
                 if (ctx_.progress
                     && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
                     break;
+                processed_.push_back(row);
                 processContract(contracts, row);
             }
         } catch (...) {
@@ -110,14 +111,17 @@ private:
         }
     }
 
+    // Only for the contracts the run reached: a run that stopped early leaves every tagged
+    // contract it never reached tagged, so that the next click goes on with them.
     void endSteps()
     {
         ctx_.controls.page = MainControls::LogTab;
+        for (const int row : processed_)
+            if (ctx_.contractsGrid.mark(row) != kMarkTransferred)
+                ctx_.contractsGrid.setMark(row, kMarkUntagged);
         DeleteTaggedRows(ctx_.contractsGrid);
         ctx_.successCnt.showCount();
         ctx_.failCnt.showCount();
-        for (int r = 1; r <= ctx_.contractsGrid.dataRowCount(); ++r)
-            ctx_.contractsGrid.setMark(r, kMarkUntagged);
         if (ctx_.journal)
             ctx_.journal->endRun();
         if (ctx_.progress)
@@ -128,6 +132,7 @@ private:
     TDataModule1& dm_;
     const int year_;
     ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
+    std::vector<int> processed_;  // grid rows of the contracts taken in hand, in order
 };
 
 }  // namespace

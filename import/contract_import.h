@@ -4,11 +4,14 @@
 
 // The click of "Перенос отмеченных записей": every tagged contract of the contracts grid, in
 // grid order, is written into the database of the year selected, each in a transaction of its
-// own that is committed whole or rolled back whole, and gets one log entry.
+// own that is committed whole or rolled back whole, and gets one log entry. At the end the log
+// tab comes to the front, the written contracts leave the grid, the failed ones are untagged and
+// the counters show their counts.
 //
-// An error the transfer does not recognise (an unreadable value, a missing element, a failing
-// look-up, commit or connection) rolls back the contract in hand and logs it as failed with the
-// error's text; the run's end steps still run (log tab, removal of the written rows, captions,
-// untagging) and the error is then thrown on for the general error box. The later tagged
-// contracts are left untouched.
+// A run can end early: stopped before a contract (the progress window's stop, the program being
+// closed), or by an error the transfer does not recognise (an unreadable value, a missing
+// element, a failing look-up, commit or connection), which rolls back the contract in hand and
+// logs it as failed with the error's text before it goes on to the general error box. The end
+// steps then run for the contracts the run took in hand only; every tagged contract it never
+// reached keeps its tag, so that one more click goes on with the work.
 void ContractImportClick(TransferContext& ctx);

@@ -35,8 +35,8 @@ QString errorOf(const std::function<void()>& f)
 }
 
 // Errors the transfer does not recognise: the contract in hand is rolled back and logged with the
-// error's text, the run's end steps still run, the later contracts are left alone, and the
-// error goes on to the general error box.
+// error's text, the run's end steps still run for it, the later contracts are left alone (still
+// tagged), and the error goes on to the general error box.
 TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
 {
     struct Case {
@@ -55,6 +55,19 @@ TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
          QStringLiteral("16.03.2026")},
         {"no such contract in the document", [](contractxml::Contract& c) { c.id = QStringLiteral("elsewhere"); },
          QStringLiteral("«B»")},
+        // Values that are not what they claim go the same way as unreadable ones.
+        {"end date not in the calendar",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("DATE_TO")] = QStringLiteral("2026-02-30"); },
+         QStringLiteral("«2026-02-30» (DATE_TO)")},
+        {"date 9999-99-99",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("DOC_DATE")] = QStringLiteral("9999-99-99"); },
+         QStringLiteral("«9999-99-99» (DOC_DATE)")},
+        {"contract sum beyond NUMERIC(15,2)",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("DOC_SUMM")] = QStringLiteral("1e308"); },
+         QStringLiteral("«1e308» (DOC_SUMM)")},
+        {"line sum beyond NUMERIC(15,2) in the third line",
+         [](contractxml::Contract& c) { c.lines[2][QStringLiteral("Q2_SUM")] = QStringLiteral("-1e20"); },
+         QStringLiteral("«-1e20» (Q2_SUM)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +96,7 @@ TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
         EXPECT_EQ(successCnt.caption, QStringLiteral("1 шт."));
         EXPECT_EQ(failCnt.caption, QStringLiteral("1 шт."));
         EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-        EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+        EXPECT_EQ(gridMarks(), QStringLiteral("01"));  // C was never reached: still tagged
         EXPECT_EQ(controls.page, MainControls::LogTab);
         EXPECT_EQ(recorder.calls.size(), 2);
         EXPECT_EQ(recorder.ended, 1);
@@ -111,10 +124,9 @@ TEST_F(TransferTest, RefusedCommitLeavesTheContractTransferableAndTheProgramUsab
     EXPECT_EQ(logMarks(), QStringLiteral("01"));
     EXPECT_TRUE(outcomes()[1].contains(QStringLiteral("commit refused by the test")));
     EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+    EXPECT_EQ(gridMarks(), QStringLiteral("01"));
 
-    // The program goes on: the next run writes the contract that was not reached.
-    contractsGrid.setMark(2, kMarkTagged);
+    // The program goes on: the next click writes the contract that was not reached.
     transfer();
     EXPECT_EQ(outcomes(), QStringList{kSuccess});
     EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 2);
@@ -144,7 +156,7 @@ TEST_F(TransferTest, ServerStoppedInTheMiddleOfARun)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(logMarks(), QStringLiteral("01"));
     EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+    EXPECT_EQ(gridMarks(), QStringLiteral("01"));
     EXPECT_EQ(recorder.ended, 1);
 
     fbtest::runFbScript({QStringLiteral("start")}, server.info());
@@ -153,7 +165,6 @@ TEST_F(TransferTest, ServerStoppedInTheMiddleOfARun)
 
     // Still usable: the next run re-connects and writes the other two.
     contractsGrid.setMark(1, kMarkTagged);
-    contractsGrid.setMark(2, kMarkTagged);
     recorder.onContract = [](int) { return true; };
     transfer();
     EXPECT_EQ(outcomes(), (QStringList{kSuccess, kSuccess}));
@@ -163,23 +174,75 @@ TEST_F(TransferTest, ServerStoppedInTheMiddleOfARun)
     dm.ZORVDatabase.close();
 }
 
-TEST_F(TransferTest, StopEndsTheRunAfterTheContractInHand)
+// A run that ends early ends for the contracts it took in hand only: written ones leave the grid,
+// the failed one is untagged, an untagged row stays as it was, and every tagged contract it
+// never reached keeps its tag, so that the next click goes on with them. Nothing is half-written.
+TEST_F(TransferTest, InterruptedRunKeepsTheTagsItDidNotReach)
 {
-    load({contract(QStringLiteral("A")), contract(QStringLiteral("B")), contract(QStringLiteral("C"))});
-    RecordingProgress recorder;
-    recorder.onContract = [](int index) { return index < 2; };
-    progress = &recorder;
+    struct Case {
+        const char* what;
+        std::function<bool(int index)> goOn;  // asked before each contract
+        bool errorInThird;
+        QStringList written, log, gridIds;
+        QString gridMarks;
+        int calls;
+    };
+    const QStringList ids{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+                          QStringLiteral("E")};
+    const Case cases[] = {
+        {"stopped after the 2nd of 5", [](int index) { return index <= 2; }, false,
+         {QStringLiteral("К-A"), QStringLiteral("К-B")}, {QStringLiteral("К-A"), QStringLiteral("К-B")},
+         {QStringLiteral("untagged"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")},
+         QStringLiteral("0111"), 3},
+        {"untrapped error in the 3rd of 5", [](int) { return true; }, true,
+         {QStringLiteral("К-A"), QStringLiteral("К-B")},
+         {QStringLiteral("К-A"), QStringLiteral("К-B"), QStringLiteral("К-C")},
+         {QStringLiteral("untagged"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")},
+         QStringLiteral("0011"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<contractxml::Contract> contracts{contract(QStringLiteral("untagged"))};
+        for (const QString& id : ids)
+            contracts.push_back(contract(id, 3));
+        if (c.errorInThird)  // after two of its lines were inserted
+            contracts[3].lines[2][QStringLiteral("M5_SUM")] = QStringLiteral("12a");
+        contractsGrid.clearDataRows();
+        load(contracts, {false, true, true, true, true, true});
+        RecordingProgress recorder;
+        recorder.onContract = c.goOn;
+        progress = &recorder;
 
-    transfer();
+        const QString error = errorOf([this] { transfer(); });
 
-    EXPECT_EQ(recorder.calls, (QStringList{QStringLiteral("1/3 К-A"), QStringLiteral("2/3 К-B")}));
-    EXPECT_EQ(recorder.ended, 1);
-    EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 1);
-    EXPECT_EQ(outcomes(), QStringList{kSuccess});
-    EXPECT_EQ(successCnt.caption, QStringLiteral("1 шт."));
-    EXPECT_EQ(failCnt.caption, QStringLiteral("0 шт."));
-    EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(gridMarks(), QStringLiteral("00"));
+        EXPECT_EQ(error.isEmpty(), !c.errorInThird) << error.toStdString();
+        EXPECT_EQ(recorder.calls.size(), c.calls);
+        EXPECT_EQ(recorder.ended, 1);
+        EXPECT_EQ(agreementNumbers(), c.written);
+        EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 3 * int(c.written.size()));
+        EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
+        QStringList logged;
+        for (int r = 1; r <= logGrid.dataRowCount(); ++r)
+            logged << logGrid.cell(0, r);
+        EXPECT_EQ(logged, c.log);
+        EXPECT_EQ(successCnt.caption, QStringLiteral("2 шт."));
+        EXPECT_EQ(gridIds(), c.gridIds);
+        EXPECT_EQ(gridMarks(), c.gridMarks);
+        EXPECT_EQ(controls.page, MainControls::LogTab);
+
+        // One more click goes on with the contracts still tagged.
+        recorder.onContract = [](int) { return true; };
+        transfer();
+        EXPECT_EQ(agreementNumbers(), (QStringList{QStringLiteral("К-A"), QStringLiteral("К-B"),
+                                                   c.errorInThird ? QStringLiteral("К-D") : QStringLiteral("К-C"),
+                                                   c.errorInThird ? QStringLiteral("К-E") : QStringLiteral("К-D")})
+                                          + (c.errorInThird ? QStringList() : QStringList{QStringLiteral("К-E")}));
+        EXPECT_EQ(gridIds(), (c.errorInThird ? QStringList{QStringLiteral("untagged"), QStringLiteral("C")}
+                                             : QStringList{QStringLiteral("untagged")}));
+        progress = nullptr;
+        fresh.exec(QStringLiteral("delete from PAYMENTSCHEDULE"));
+        fresh.exec(QStringLiteral("delete from AGREEMENTS"));
+    }
 }
 
 }  // namespace
