@@ -3,6 +3,7 @@
 #include "grids/import_log.h"
 #include "import/contract_reader.h"
 #include "zorvdb/query.h"
+#include "zorvdb/win1251.h"
 
 using namespace zorvdb;
 
@@ -74,9 +75,10 @@ void resolveParties(Query& dict, const ContractReader& contract, int year, Contr
             return;
     }
 
-    // A reason that is not found is no failure: the agreement is written without it.
+    // A reason that is not found is no failure: the agreement is written without it. A name the
+    // code page cannot hold names no row.
     parties.protocolReason.reset();
-    if (const ElementValue point = contract.value("EXCOREASON")) {
+    if (const ElementValue point = contract.value("EXCOREASON"); point && fitsWin1251(protocolReasonName(*point))) {
         dict.close();
         dict.sqlClear();
         dict.sqlAdd(QStringLiteral("select ID from PROTOCOLREASON where NAME = :val"));

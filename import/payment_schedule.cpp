@@ -5,6 +5,7 @@
 #include "import/insert_guard.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/query.h"
+#include "zorvdb/win1251.h"
 
 #include <array>
 
@@ -76,6 +77,19 @@ bool lookUpCode(Query& dict, const char* table, const Value& code, qint64& id)
     return singleRowId(dict, QStringLiteral("ID"), id);
 }
 
+// A code the code page cannot hold is in no table: the look-up finds nothing and asks nothing.
+bool lookUpTextCode(Query& dict, const char* table, const QString& code, qint64& id)
+{
+    return fitsWin1251(code) && lookUpCode(dict, table, code, id);
+}
+
+// An integer code; one with a character the code page cannot hold is in no table either.
+bool lookUpIntCode(Query& dict, const char* table, const QString& code, const char* what, qint64& id)
+{
+    return fitsWin1251(code)
+           && lookUpCode(dict, table, qint64(decimalInt32(code, QString::fromLatin1(what))), id);
+}
+
 struct LineSums {
     std::array<double, 12> months{};
     std::array<double, 4> quarters{};
@@ -88,8 +102,7 @@ bool insertLine(Query& dict, Query& schedule, const ContractReader& line, Schedu
     qint64 kvsr = 0, kcsr = 0, kvr = 0, kesr = 0;
 
     const ElementValue dirrecip = line.value("DIRRECIP");
-    if (!lookUpCode(dict, "KVSR", qint64(decimalInt32(asText(dirrecip, "DIRRECIP"), QStringLiteral("DIRRECIP"))),
-                    kvsr)) {
+    if (!lookUpIntCode(dict, "KVSR", asText(dirrecip, "DIRRECIP"), "DIRRECIP", kvsr)) {
         failure.code = 13;
         failure.detail = *dirrecip;
         return false;
@@ -98,20 +111,20 @@ bool insertLine(Query& dict, Query& schedule, const ContractReader& line, Schedu
     const qint32 kfsr = decimalInt32(line.text("FUNCLASS"), QStringLiteral("FUNCLASS"));
 
     // An unknown target article falls back to the "0000000000" row, and to 0 without one.
-    if (!lookUpCode(dict, "KCSR", line.text("PURPARTICLE"), kcsr)) {
+    if (!lookUpTextCode(dict, "KCSR", line.text("PURPARTICLE"), kcsr)) {
         openCodeLookup(dict, "KCSR", QStringLiteral("0000000000"));
         kcsr = dict.eof() ? 0 : dict.field(QStringLiteral("ID")).toInt64();
     }
 
     const QString expType = line.text("EXPTYPE");
-    if (!lookUpCode(dict, "KVR", qint64(decimalInt32(expType, QStringLiteral("EXPTYPE"))), kvr)) {
+    if (!lookUpIntCode(dict, "KVR", expType, "EXPTYPE", kvr)) {
         failure.code = 15;
         failure.detail = expType;
         return false;
     }
 
     const QString econClass = line.text("ECONCLASS");
-    if (!lookUpCode(dict, "KESR", econClass, kesr)) {
+    if (!lookUpTextCode(dict, "KESR", econClass, kesr)) {
         failure.code = 16;
         failure.detail = econClass;
         return false;
@@ -120,7 +133,7 @@ bool insertLine(Query& dict, Query& schedule, const ContractReader& line, Schedu
     Value event;  // null without an event code
     if (const ElementValue code = line.value("BFPURPCODE")) {
         qint64 fact = 0;
-        if (!lookUpCode(dict, "FACT", QString(*code).remove(u'.'), fact)) {
+        if (!lookUpTextCode(dict, "FACT", QString(*code).remove(u'.'), fact)) {
             failure.code = 17;
             failure.detail = *code;
             return false;

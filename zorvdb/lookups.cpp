@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "zorvdb/query.h"
+#include "zorvdb/win1251.h"
 
 namespace zorvdb {
 
@@ -39,6 +40,10 @@ void agentLookup(Query& dict, const ElementValue& inn, const ElementValue& kpp, 
     }
     if (!account) {
         status = kAgentNoAccount;
+        return;
+    }
+    if (!fitsWin1251(*inn) || (kpp && !fitsWin1251(*kpp)) || !fitsWin1251(*account)) {
+        status = kAgentNone;
         return;
     }
     dict.sqlAdd(QStringLiteral("select T.id org_id, A.id acc_id"));
@@ -119,6 +124,10 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
     }
     if (!agn_ref)
         throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 нельзя проверить").arg(*facial));
+    if (!fitsWin1251(*facial)) {
+        status = kFacialNone;
+        return;
+    }
     dict.sqlAdd(QStringLiteral("select A.id acc_id"));
     dict.sqlAdd(QStringLiteral(" from facialacc_cls A"));
     dict.sqlAdd(QStringLiteral(" where A.org_ref = :agn"));

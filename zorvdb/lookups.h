@@ -33,6 +33,9 @@ enum FacialStatus {
     kFacialNone = 2,
 };
 
+// A value with a character that WIN1251 cannot hold equals nothing stored: the look-ups below
+// then give "no row" (kAgentNone, kFacialNone) without asking the server.
+
 // Supplier by INN, KPP and open settlement account. On exactly one row agn_ref and acc_ref are
 // set; otherwise they keep what the caller had in them.
 void get_ib_AGENTbyINNKPPACC(Query& dict, const ElementValue& inn, const ElementValue& kpp,

@@ -71,6 +71,14 @@ QByteArray toWin1251(const QString& text)
     return out;
 }
 
+bool fitsWin1251(const QString& text)
+{
+    for (const QChar c : text)
+        if (byteFor(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
 QString fromWin1251(const char* data, qsizetype size)
 {
     QString out(size, Qt::Uninitialized);

@@ -271,6 +271,78 @@ TEST_F(TransferTest, PreviousYearGoesToThatYearsDatabase)
     dm.ZORVDatabase.close();
 }
 
+// A look-up value with a character WIN1251 cannot hold ('²', or U+FFFD where the service sent
+// ill-formed UTF-8) equals nothing stored: the look-up finds no row and the contract goes the
+// way "no row" goes, in the middle of three; the run goes on and writes the third. A value that
+// an insert writes still fails its contract with code 100 naming the character.
+TEST_F(TransferTest, LookUpValueOutsideTheCodePageFindsNothing)
+{
+    struct Case {
+        const char* element;
+        bool inLine;
+        QString value;
+        QString outcome;  // of the middle contract; kSuccess when it is written
+        QString check = {};  // for a written middle contract: a query that must give 1
+    };
+    const QString fffd(QChar(0xFFFD));
+    const QString noSupplier = QStringLiteral("Не определена организация-поставщик: не найден контрагент с ");
+    const QString noCustomer = QStringLiteral("Не определена организация-заказчик: не найден контрагент с ");
+    const Case cases[] = {
+        {"SUPP_KPP", false, QStringLiteral("7712²1001"),
+         noSupplier + QStringLiteral("ИНН 7712345678 КПП 7712²1001 р/счет 40702810400000000001")},
+        {"SUPP_ACC", false, QStringLiteral("4070281040000000000") + fffd,
+         noSupplier + QStringLiteral("ИНН 7712345678 КПП 771201001 р/счет 4070281040000000000") + fffd},
+        {"SUPP_INN", false, QStringLiteral("7712²45678"),
+         noSupplier + QStringLiteral("ИНН 7712²45678 КПП 771201001 р/счет 40702810400000000001")},
+        {"CUST_KPP", false, QStringLiteral("²"),
+         noCustomer + QStringLiteral("ИНН 7701234567 КПП ² л/счет 20301")},
+        {"CUST_ACC", false, QStringLiteral("203²1"),
+         noCustomer + QStringLiteral("ИНН 7701234567 КПП 770101001 л/счет 203²1")},
+        {"EXCOREASON", false, QStringLiteral("4²"), kSuccess,
+         QStringLiteral("AGREEMENTS where DOCNUMBER = 'К-B' and PROTOCOLREASON is null")},
+        {"DIRRECIP", true, QStringLiteral("80²"), QStringLiteral("Не определен код главы (КВСР) 80²\"")},
+        {"PURPARTICLE", true, fffd, kSuccess,
+         QStringLiteral("PAYMENTSCHEDULE P join AGREEMENTS A on A.ID = P.AGREEMENTREF "
+                        "where A.DOCNUMBER = 'К-B' and P.KCSR = 1")},
+        {"EXPTYPE", true, QStringLiteral("24²"), QStringLiteral("Не определен код вида расходов (КВР) \"24²\"")},
+        {"ECONCLASS", true, QStringLiteral("22²"), QStringLiteral("Не определен код КОСГУ \"22²\"")},
+        {"BFPURPCODE", true, QStringLiteral("1.2.²"), QStringLiteral("Не определен код мероприятия \"1.2.²\"")},
+        {"CUST_LS", true, QStringLiteral("2030²"),
+         QStringLiteral("Лицевой счет л/счет 2030² организации-заказчика не определен")},
+        // Written, not looked up: refused as before.
+        {"DOC_SUBJ", false, QStringLiteral("Поставка ²"),
+         QStringLiteral("Ошибка на сервере: Параметр «subject»: Символ «²» (U+00B2) не может быть записан в "
+                        "кодировке WIN1251")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        auto middle = contract(QStringLiteral("B"));
+        (c.inLine ? middle.lines.back() : middle.fields)[QString::fromLatin1(c.element)] = c.value;
+        contractsGrid.clearDataRows();
+        boxes.shown.clear();
+        load({contract(QStringLiteral("A")), middle, contract(QStringLiteral("C"))});
+
+        transfer();
+
+        EXPECT_TRUE(boxes.shown.isEmpty());
+        EXPECT_EQ(outcomes(), (QStringList{kSuccess, c.outcome, kSuccess}));
+        const bool written = c.outcome == kSuccess;
+        const QStringList expected = written ? QStringList{QStringLiteral("К-A"), QStringLiteral("К-B"),
+                                                           QStringLiteral("К-C")}
+                                             : QStringList{QStringLiteral("К-A"), QStringLiteral("К-C")};
+        EXPECT_EQ(agreementNumbers(), expected);
+        EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), written ? 3 : 2);
+        if (!c.check.isEmpty()) {
+            EXPECT_EQ(count(c.check), 1) << c.check.toStdString();
+        }
+        EXPECT_EQ(gridIds(), written ? QStringList() : QStringList{QStringLiteral("B")});
+        EXPECT_EQ(gridMarks(), written ? QString() : QStringLiteral("0"));
+        fresh.exec(QStringLiteral("delete from PAYMENTSCHEDULE"));
+        fresh.exec(QStringLiteral("delete from AGREEMENTS"));
+    }
+    dm.ZORVDatabase.close();
+}
+
 // Contracts fetched for one year and a transfer into another year's database: asked first,
 // "Нет" (the default) writes and changes nothing; "Да" writes into the year chosen.
 TEST_F(TransferTest, YearChangedSinceTheRefreshIsAskedFirst)
