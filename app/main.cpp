@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QIcon>
 #include <QScreen>
+#include <QSessionManager>
 
 #include <cstdlib>
 #include <memory>
@@ -46,6 +47,11 @@ int main(int argc, char* argv[])
 
     // Closing the window runs FormClose (LOG_OUT, the database closed) and ends the program.
     installTerminationSignals(&Form_zorv2velmar, [&] { Form_zorv2velmar.close(); });
+#ifndef QT_NO_SESSIONMANAGER
+    // So does the desktop session ending.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &Form_zorv2velmar,
+                     [&](QSessionManager&) { Form_zorv2velmar.close(); });
+#endif
 
     const QRect screen = Form_zorv2velmar.screen()->availableGeometry();
     Form_zorv2velmar.move(screen.center() - Form_zorv2velmar.rect().center());

@@ -76,17 +76,50 @@ void MainLogic::ContractsUpdateBtnClick()
     ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
 }
 
+namespace {
+
+// The window's progress, and a stop asked for from elsewhere (the program being closed).
+class StoppableProgress : public TransferProgress {
+public:
+    StoppableProgress(TransferProgress* shown, const bool& stopRequested) : shown_(shown), stop_(stopRequested) {}
+
+    bool beforeContract(int index, int total, const QString& docNumber) override
+    {
+        // The window's events (a close among them) are taken in here, so the stop is looked at after.
+        const bool goOn = !shown_ || shown_->beforeContract(index, total, docNumber);
+        return goOn && !stop_;
+    }
+    void runEnded() override
+    {
+        if (shown_)
+            shown_->runEnded();
+    }
+
+private:
+    TransferProgress* shown_;
+    const bool& stop_;
+};
+
+}  // namespace
+
 void MainLogic::ContractImportClick()
 {
+    StoppableProgress progress(progress_, stopRequested_);
     TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
                             failure,   controls,      boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
-                            progress_,    &journal,      prompt_.logonUserName()};
+                            &progress,    &journal,      prompt_.logonUserName()};
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
         MainLogic& logic;
         ~NoteOnExit() { logic.journalNote = logic.journal.problem(); }
     } note{*this};
+    stopRequested_ = false;
+    transferRunning_ = true;
+    struct Ended {
+        bool& running;
+        ~Ended() { running = false; }
+    } ended{transferRunning_};
     ::ContractImportClick(context);
 }
 

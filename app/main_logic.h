@@ -56,6 +56,11 @@ public:
     // between fields); a file that cannot be written is an AppError.
     void SaveLogAs(const QString& path) const;
 
+    // While a transfer runs, the program cannot end under it: a request to stop ends the run
+    // after the contract in hand, as the progress window's stop does.
+    bool transferRunning() const { return transferRunning_; }
+    void stopTransfer() { stopRequested_ = true; }
+
 private:
     struct DeferredPrompt : LogonPrompt {
         LogonPrompt* dialog = nullptr;
@@ -75,4 +80,6 @@ private:
     SessionControls sessionControls_;
     TransferProgress* progress_ = nullptr;
     BusyWait* wait_ = &DirectWait::instance();
+    bool transferRunning_ = false;
+    bool stopRequested_ = false;
 };

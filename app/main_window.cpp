@@ -246,6 +246,15 @@ void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 
 void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 {
+    // Closing (the close button, the session ending, SIGTERM) during a transfer: the run stops
+    // after the contract in hand, and the window closes when the run has ended. The database is
+    // never closed under a running contract.
+    if (logic_.transferRunning()) {
+        logic_.stopTransfer();
+        closeAfterTransfer_ = true;
+        event->ignore();
+        return;
+    }
     // Asked to end (a termination signal) while a wait runs: the wait is given up first, and
     // the window closes once it has ended, the normal way.
     if (BusyWindow::waiting()) {
@@ -262,7 +271,14 @@ void TForm_zorv2velmar::JurPesLabelClick() { guarded([this] { logic_.JurPesLabel
 void TForm_zorv2velmar::VelmarLogonBtnClick() { guarded([this] { logic_.VelmarLogonBtnClick(); }); }
 void TForm_zorv2velmar::VelmarLogoffBtnClick() { guarded([this] { logic_.VelmarLogoffBtnClick(); }); }
 void TForm_zorv2velmar::ContractsUpdateBtnClick() { guarded([this] { logic_.ContractsUpdateBtnClick(); }); }
-void TForm_zorv2velmar::ContractImportClick() { guarded([this] { logic_.ContractImportClick(); }); }
+void TForm_zorv2velmar::ContractImportClick()
+{
+    guarded([this] { logic_.ContractImportClick(); });
+    if (closeAfterTransfer_) {
+        closeAfterTransfer_ = false;
+        close();
+    }
+}
 
 void TForm_zorv2velmar::scheduleTotals()
 {

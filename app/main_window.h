@@ -58,6 +58,7 @@ private:
 
     MainLogic& logic_;
     ModalBoxes& boxes_;
+    bool closeAfterTransfer_ = false;
 
     QLabel* JurPesLabel = nullptr;
     QLabel* VelmarLogonState = nullptr;

@@ -1,14 +1,31 @@
 // The transfer as the window runs it (offscreen, against the private Firebird server): the boxes
-// it asks with.
+// it asks with, and the program being ended while a run goes on.
+#include "app/main_logic.h"
+#include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
+#include "app/termination_signals.h"
+#include "app/zorv_location.h"
+#include "common/program_settings.h"
+#include "contract_xml.h"
+#include "fb_test_server.h"
+#include "grids/grid_operations.h"
+#include "grids/row_marks.h"
+#include "import/transfer_context.h"
+#include "scripted_boxes.h"
+#include "vws/data_module.h"
+#include "vws/doc_reader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -58,6 +75,104 @@ TEST(QuestionBox, NoIsTheDefaultAndTheAnswerToClosing)
         EXPECT_TRUE(answerer.buttons.contains(QStringLiteral("Да")));
         EXPECT_TRUE(answerer.buttons.contains(QStringLiteral("Нет")));
         EXPECT_EQ(answerer.defaultButton, QStringLiteral("Нет"));
+    }
+}
+
+// Ending the program while a run goes on: the run stops as with the progress window's stop
+// (the contracts done stay written, the ones not reached stay tagged), then the window closes
+// the normal way, closing the database only after the run.
+TEST(TransferWindow, EndingTheProgramDuringARunStopsItThenCloses)
+{
+    constexpr int kYear = 2026;
+    struct Case {
+        const char* what;
+        bool bySignal;
+    };
+    const Case cases[] = {{"the window's close", false},
+#ifdef Q_OS_UNIX
+                          {"SIGTERM", true}
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir settingsDir;
+        setProgramSettingsFile(settingsDir.filePath(QStringLiteral("zorv2velmar.ini")));
+        fbtest::FreshDatabase zorv(kYear);
+        fbtest::mapAlias(ZorvLocation::defaultDirectory() + QStringLiteral("karvex%1.gdb").arg(kYear), zorv.file());
+
+        ScriptedBoxes boxes;
+        TDataModule1 dm(boxes);
+        MainLogic logic(dm, boxes, [] { return kYear; });
+        TForm_zorv2velmar window(logic, boxes);
+        logic.controls.contractYearItems = {QString::number(kYear - 1), QString::number(kYear)};
+        logic.controls.contractYearIndex = 1;
+        logic.controls.contractImportEnabled = true;
+        GridUpdate(logic.logGrid, 1);
+        GridUpdate(logic.contractsGrid, 2);
+        std::vector<contractxml::Contract> contracts;
+        for (const char* id : {"A", "B", "C", "D", "E"})
+            contracts.push_back(contractxml::contract(QString::fromLatin1(id), 2));
+        ASSERT_TRUE(loadDocumentText(dm.XMLDocumentVWS, contractxml::document(contracts)));
+        for (const auto& k : contracts) {
+            const int r = logic.contractsGrid.appendRow();
+            logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
+            logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+            logic.contractsGrid.setMark(r, kMarkTagged);
+        }
+        window.showState();
+        window.show();
+
+        bool signalled = false;
+        if (c.bySignal)
+            installTerminationSignals(&window, [&] {
+                signalled = true;
+                window.close();
+            });
+
+        // The request to end arrives while the window takes its events between contracts 2 and 3.
+        struct Ender : TransferProgress {
+            std::function<void()> end;
+            QList<bool> connected;
+            TDataModule1* dm = nullptr;
+            bool beforeContract(int index, int, const QString&) override
+            {
+                connected << dm->ZORVDatabase.connected();
+                if (index == 3)
+                    end();
+                return true;
+            }
+        } ender;
+        ender.dm = &dm;
+        ender.end = [&] {
+            if (!c.bySignal) {
+                window.close();
+                return;
+            }
+            std::raise(SIGTERM);
+            QElapsedTimer waited;
+            waited.start();
+            while (!signalled && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        };
+        logic.setTransferProgress(&ender);
+
+        window.findChild<QPushButton*>(QStringLiteral("ContractImport"))->click();
+
+        if (c.bySignal)
+            EXPECT_TRUE(signalled);
+        EXPECT_EQ(ender.connected, (QList<bool>{true, true, true}));  // contracts 1, 2 and the stop
+        EXPECT_EQ(zorv.rows(QStringLiteral("select DOCNUMBER from AGREEMENTS order by ID")).size(), 2);
+        EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from PAYMENTSCHEDULE")).toInt64(), 4);
+        EXPECT_EQ(logic.logGrid.dataRowCount(), 2);
+        ASSERT_EQ(logic.contractsGrid.dataRowCount(), 3);
+        for (int r = 1; r <= 3; ++r)
+            EXPECT_EQ(logic.contractsGrid.mark(r), kMarkTagged) << r;
+        // Then the window closed the normal way.
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(dm.ZORVDatabase.connected());
+        EXPECT_FALSE(logic.transferRunning());
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
+        setProgramSettingsFile(QString());
     }
 }
 
