@@ -94,6 +94,14 @@ public:
         if (shown_)
             shown_->runEnded();
     }
+    void runContractWork(const std::function<void()>& work,
+                         const std::function<void(bool abort)>& cancelStatement) override
+    {
+        if (shown_)
+            shown_->runContractWork(work, cancelStatement);
+        else
+            work();
+    }
 
 private:
     TransferProgress* shown_;

@@ -1,5 +1,6 @@
 #include "import/contract_import.h"
 
+#include "common/busy_wait.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
@@ -49,7 +50,8 @@ public:
                     && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
                     break;
                 processed_.push_back(row);
-                processContract(contracts, row);
+                if (!processContract(contracts, row))
+                    break;
             }
         } catch (...) {
             endSteps();
@@ -59,7 +61,8 @@ public:
     }
 
 private:
-    void processContract(const ContractIndex& contracts, int row)
+    // Returns false when the user cancelled the contract's statement: the run stops there.
+    bool processContract(const ContractIndex& contracts, int row)
     {
         FailureState& failure = ctx_.failure;
         failure = FailureState{};
@@ -67,38 +70,69 @@ private:
         // Until the element says otherwise, the entry shows what the grid shows.
         LogValues log{ctx_.contractsGrid.cell(0, row), ctx_.contractsGrid.cell(2, row),
                       ctx_.contractsGrid.cell(3, row)};
+        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, row);
+        bool statementCancelled = false;
         try {
-            const pugi::xml_node element = contracts.find(ctx_.contractsGrid.cell(kContractIdColumn, row));
-            const ContractReader contract(element);
-            log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
+            // The database work may run on a worker thread: it touches neither grid nor counter.
+            bool committed = false;
+            const auto work = [&] {
+                const pugi::xml_node element = contracts.find(contractId);
+                const ContractReader contract(element);
+                log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
 
-            resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
-            qint64 agreementId = 0;
-            if (failure.code == 0)
-                agreementId = insertAgreement(dm_.IBQuery_Dict, dm_.IBQuery_Master, contract, parties_, failure);
-            if (failure.code == 0) {
-                ScheduleHandover handover{element, agreementId, parties_.customerOrg, parties_.customerAccount,
-                                          parties_.budgetId};
-                insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
+                resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
+                qint64 agreementId = 0;
+                if (failure.code == 0)
+                    agreementId = insertAgreement(dm_.IBQuery_Dict, dm_.IBQuery_Master, contract, parties_, failure);
+                if (failure.code == 0) {
+                    ScheduleHandover handover{element, agreementId, parties_.customerOrg, parties_.customerAccount,
+                                              parties_.budgetId};
+                    insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
+                }
+                if (failure.code == 0) {
+                    tra.commit();
+                    committed = true;
+                } else {
+                    rollbackQuietly(tra);
+                }
+            };
+            const auto cancelStatement = [&](bool abort) {
+                statementCancelled = true;
+                dm_.ZORVDatabase.cancelOperation(abort);
+            };
+            if (ctx_.progress)
+                ctx_.progress->runContractWork(work, cancelStatement);
+            else
+                work();
+            if (statementCancelled && !committed) {
+                // The cancelled statement may have been an insert, whose failure is recorded
+                // rather than thrown.
+                failure.code = 100;
+                failure.detail = cancelledByUserText();
+                rollbackQuietly(tra);
+                ++ctx_.failCnt.count;
+                logEntry(log, failure);
+                return false;
             }
-            if (failure.code == 0) {
-                // Committed before the row is marked: a refused commit leaves it transferable.
-                tra.commit();
+            // Committed before the row is marked: a refused commit leaves it transferable.
+            if (committed) {
                 ctx_.contractsGrid.setMark(row, kMarkTransferred);
                 ++ctx_.successCnt.count;
             } else {
                 ++ctx_.failCnt.count;
-                rollbackQuietly(tra);
             }
         } catch (const std::exception& e) {
             rollbackQuietly(tra);
             failure.code = 100;
-            failure.detail = QString::fromUtf8(e.what());
+            failure.detail = statementCancelled ? cancelledByUserText() : QString::fromUtf8(e.what());
             ++ctx_.failCnt.count;
             logEntry(log, failure);
+            if (statementCancelled)
+                return false;  // the user stopped the run: it ends as a stopped run does
             throw;
         }
         logEntry(log, failure);
+        return true;
     }
 
     // The contract's entry in the import log, and the same in the journal.

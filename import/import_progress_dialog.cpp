@@ -3,7 +3,16 @@
 #include "common/busy_window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <memory>
 
 ImportProgressDialog::ImportProgressDialog(QWidget* parent) : parent_(parent) {}
 
@@ -17,24 +26,99 @@ QString ImportProgressDialog::caption(int index, int total, const QString& docNu
     return QStringLiteral("Контракт %1 из %2: %3").arg(index).arg(total).arg(docNumber);
 }
 
+void ImportProgressDialog::ensureWindow()
+{
+    if (dialog_)
+        return;
+    dialog_ = new QProgressDialog(parent_);
+    BusyWindow::style(*dialog_, QStringLiteral("Остановить"));
+    dialog_->setRange(0, total_);
+    // The click is taken at once; the run stops after the contract in hand. The window stays up
+    // (saying so) until then, so that nothing else can be clicked meanwhile.
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] {
+        stopped_ = true;
+        dialog_->setLabelText(caption(index_, total_, docNumber_) + QStringLiteral("\nОстановка…"));
+        if (auto* button = dialog_->findChild<QPushButton*>())
+            button->setEnabled(false);
+        dialog_->show();
+    });
+    dialog_->setLabelText(caption(index_, total_, docNumber_));
+    dialog_->setValue(index_ - 1);
+    dialog_->show();
+}
+
 bool ImportProgressDialog::beforeContract(int index, int total, const QString& docNumber)
 {
-    if (total <= kShowAbove)
+    index_ = index;
+    total_ = total;
+    docNumber_ = docNumber;
+    if (index == 1)
+        stopped_ = false;
+    if (total <= kShowAbove && !dialog_)
         return true;
-    if (!dialog_) {
-        dialog_ = new QProgressDialog(parent_);
-        BusyWindow::style(*dialog_, QStringLiteral("Остановить"));
-        dialog_->setRange(0, total);
-        dialog_->show();
+    ensureWindow();
+    if (!stopped_) {
+        dialog_->setLabelText(caption(index, total, docNumber));
+        dialog_->setValue(index - 1);
     }
-    dialog_->setLabelText(caption(index, total, docNumber));
-    dialog_->setValue(index - 1);
-    // The run blocks the event loop; between contracts the window repaints and takes the click.
+    // Between contracts the window repaints and takes the click.
     QCoreApplication::processEvents();
-    return !dialog_->wasCanceled();
+    return !stopped_;
+}
+
+void ImportProgressDialog::runContractWork(const std::function<void()>& work,
+                                           const std::function<void(bool abort)>& cancelStatement)
+{
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true);
+    }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceStop;
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (!dialog_ && sinceStart.elapsed() >= BusyWindow::kShowAfterMs) {
+            ensureWindow();
+            loop.quit();  // on again, now taking the clicks of the window
+        }
+        if (!stopped_)
+            return;
+        if (!sinceStop.isValid()) {
+            sinceStop.start();
+            loop.quit();  // on again, with the user's input held back
+        }
+        if (!sinceCancel.isValid() && sinceStop.elapsed() >= kCancelAfterStopMs) {
+            sinceCancel.start();
+            cancelStatement(false);
+        } else if (sinceCancel.isValid() && sinceCancel.elapsed() >= kAbortAfterCancelMs) {
+            sinceCancel.start();
+            cancelStatement(true);
+        }
+    });
+    watch.start(50);
+    worker->start();
+    // Until the window shows, the windows behind repaint while the user's input waits.
+    while (!done.load())
+        loop.exec(dialog_ && !stopped_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    watch.stop();
+    worker->wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ImportProgressDialog::runEnded()
 {
     delete dialog_;
+    stopped_ = false;
 }

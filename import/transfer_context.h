@@ -23,6 +23,18 @@ public:
     virtual bool beforeContract(int index, int total, const QString& docNumber) = 0;
     // The run has ended, normally, stopped or by an error.
     virtual void runEnded() {}
+
+    // Runs the database work of the contract in hand and throws on what it throws. A window
+    // runs it on a worker thread and keeps itself painted meanwhile; when the user has stopped
+    // the run and the work does not end soon after (a statement that hangs), it calls
+    // cancelStatement from its own thread: first to cancel the statement in hand, then, if the
+    // server does not answer even that, with abort = true to drop the connection.
+    virtual void runContractWork(const std::function<void()>& work,
+                                 const std::function<void(bool abort)>& cancelStatement)
+    {
+        (void)cancelStatement;
+        work();
+    }
 };
 
 // Everything the transfer reads and changes: the module with the contract document and the

@@ -178,6 +178,15 @@ void Database::close() noexcept
     attachment_ = nullptr;
 }
 
+void Database::cancelOperation(bool abort) noexcept
+{
+    IAttachment* const att = attachment_;
+    if (!att)
+        return;
+    fb::Status st;
+    att->cancelOperation(st.get(), abort ? fb_cancel_abort : fb_cancel_raise);
+}
+
 IAttachment* Database::attachment() const
 {
     if (!attachment_)

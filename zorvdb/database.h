@@ -56,6 +56,12 @@ public:
     void close() noexcept;
     bool connected() const { return attachment_ != nullptr; }
 
+    // Called from another thread than the one running a statement (the one thing that may be):
+    // the statement in hand fails at once with the server's "operation was cancelled". With
+    // abort, the connection is dropped from this side, for a server that answers nothing at
+    // all; the server rolls back what was open. Never throws.
+    void cancelOperation(bool abort) noexcept;
+
     // How many statements this object has prepared on the server, over all its attachments.
     int prepareCount() const { return prepareCount_; }
 
