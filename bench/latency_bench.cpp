@@ -6,6 +6,7 @@
 // statement that caused them. Statements are prepared by a warm-up contract first, so the
 // figures are those of a run in full swing.
 // Usage: latency_bench [contracts per cell]
+#include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
@@ -36,27 +37,9 @@ namespace {
 
 using bench::Clock;
 
-const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
-const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
-                                                                    : 3058;
+const bench::FbServer kServer{QStringLiteral(ZV_FB_SCRIPT), QStringLiteral(ZV_BENCH_FB_ROOT), 3058};
 constexpr int kYear = 2026;
 constexpr int kMaxLines = 5;
-
-void fbserver(const QStringList& args)
-{
-    if (!bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args))
-        throw std::runtime_error("fbserver.sh " + args.join(u' ').toStdString() + " failed");
-}
-
-class SilentBoxes : public ModalBoxes {
-public:
-    void message(Icon, const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
-    bool question(const QString&, const QString&) override { return false; }
-};
 
 // The kinds of statement the figures are split by.
 enum Kind { kClassification, kGenerator, kParty, kAccount, kInsert, kStart, kCommit, kOther, kKinds };
@@ -84,14 +67,11 @@ Kind kindOf(const QString& what)
 }
 
 // A contract's lines: with the same codes on every line, or with codes of their own.
-struct LineCodes {
-    QString dirrecip, purparticle, exptype, econclass, bfpurpcode, custLs;
-};
+using bench::LineCodes;
 LineCodes codesOf(bool shared, int line)
 {
     if (shared)
-        return {QStringLiteral("801"), QStringLiteral("0110120590"), QStringLiteral("244"), QStringLiteral("226"),
-                QStringLiteral("1.2.3"), QStringLiteral("20301")};
+        return {};
     const QString l = QString::number(line);
     return {QStringLiteral("90") + l, QStringLiteral("09000000") + l + u'0', QStringLiteral("90") + l,
             QStringLiteral("9") + l + u'0', QStringLiteral("9.9.") + l, QStringLiteral("2031") + l};
@@ -130,38 +110,6 @@ void addLineCodes(const QString& name)
     db.close();
 }
 
-QString contractXml(int firstId, int contracts, int lines, bool shared)
-{
-    QString out = QStringLiteral("<ROOT><STATUS>OK</STATUS><MESSAGE><CONTRACTS>");
-    for (int i = firstId; i < firstId + contracts; ++i) {
-        out += QStringLiteral(
-                   "<CONTRACT ID=\"%1\"><DOC_NUMBER>К-%1</DOC_NUMBER><DOC_DATE>2026-03-15</DOC_DATE>"
-                   "<DOC_SUMM>3609.00</DOC_SUMM><SUPP_CODE>Альфа-Снаб</SUPP_CODE>"
-                   "<DOC_SUBJ>Поставка перчаток медицинских</DOC_SUBJ><DATE_FROM>2026-03-16</DATE_FROM>"
-                   "<DATE_TO>2026-12-31</DATE_TO><SUPP_INN>7712345678</SUPP_INN><SUPP_KPP>771201001</SUPP_KPP>"
-                   "<SUPP_ACC>40702810400000000001</SUPP_ACC><SUPP_NAME>ООО «Альфа-Снаб»</SUPP_NAME>"
-                   "<CUST_INN>7701234567</CUST_INN><CUST_KPP>770101001</CUST_KPP><CUST_ACC>20301</CUST_ACC>"
-                   "<CUST_NAME>ГБУ «Городская поликлиника № 1»</CUST_NAME><EXCOREASON>4</EXCOREASON>"
-                   "<LOCMOD>EA44</LOCMOD><REGISRT_NUMB>0373200000126%1</REGISRT_NUMB>"
-                   "<REG_DATE>2026-03-20</REG_DATE><SPECS>")
-                   .arg(i);
-        for (int l = 0; l < lines; ++l) {
-            const LineCodes c = codesOf(shared, l);
-            out += QStringLiteral("<LINE><DIRRECIP>%1</DIRRECIP><FUNCLASS>0901</FUNCLASS><PURPARTICLE>%2</PURPARTICLE>"
-                                  "<EXPTYPE>%3</EXPTYPE><ECONCLASS>%4</ECONCLASS><BFPURPCODE>%5</BFPURPCODE>"
-                                  "<CUST_LS>%6</CUST_LS>")
-                       .arg(c.dirrecip, c.purparticle, c.exptype, c.econclass, c.bfpurpcode, c.custLs);
-            for (int m = 1; m <= 12; ++m)
-                out += QStringLiteral("<M%1_SUM>100.25</M%1_SUM>").arg(m);
-            for (int q = 1; q <= 4; ++q)
-                out += QStringLiteral("<Q%1_SUM>300,75</Q%1_SUM>").arg(q);
-            out += QStringLiteral("<YEAR_SUM>1203.00</YEAR_SUM></LINE>");
-        }
-        out += QStringLiteral("</SPECS></CONTRACT>");
-    }
-    return out + QStringLiteral("</CONTRACTS></MESSAGE></ROOT>");
-}
-
 struct Split {
     std::array<qint64, kKinds> turns{};
     std::array<double, kKinds> seconds{};
@@ -184,14 +132,12 @@ public:
     // Transfers `contracts` fresh contracts of `lines` lines; the figures of the run.
     Split transfer(int contracts, int lines, bool shared, bool measured)
     {
-        if (!loadDocumentText(dm_.XMLDocumentVWS, contractXml(nextId_, contracts, lines, shared)))
+        const QString document =
+            bench::transferDocument(nextId_, contracts, lines, [shared](int l) { return codesOf(shared, l); });
+        if (!loadDocumentText(dm_.XMLDocumentVWS, document))
             throw std::runtime_error("no document");
         grid_.clearDataRows();
-        for (int i = nextId_; i < nextId_ + contracts; ++i) {
-            const int r = grid_.appendRow(kMarkTagged);
-            grid_.setCell(0, r, QStringLiteral("К-%1").arg(i));
-            grid_.setCell(kContractIdColumn, r, QString::number(i));
-        }
+        bench::tagContracts(grid_, nextId_, contracts);
         nextId_ += contracts;
         TransferContext ctx{dm_, grid_, log_, success_, fail_, failure_, controls_, boxes_,
                             [this](int) {
@@ -231,7 +177,7 @@ public:
 private:
     tcpproxy::TcpProxy& proxy_;
     QString name_;
-    SilentBoxes boxes_;
+    bench::SilentBoxes boxes_;
     TDataModule1 dm_{boxes_};
     GridModel grid_{QStringLiteral("ContractsGrid")}, log_{QStringLiteral("LogGrid")};
     ImportCounter success_, fail_;
@@ -249,10 +195,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("latency.gdb"));
     try {
-        fbserver({QStringLiteral("start")});
-        fbserver({QStringLiteral("createdb"), file, QString::number(kYear)});
-        addLineCodes(QStringLiteral("localhost/%1:%2").arg(kPort).arg(file));
-        tcpproxy::TcpProxy proxy{quint16(kPort)};
+        kServer.run({QStringLiteral("start")});
+        kServer.run({QStringLiteral("createdb"), file, QString::number(kYear)});
+        addLineCodes(kServer.databaseName(file));
+        tcpproxy::TcpProxy proxy{quint16(kServer.port())};
         Bench bench(file, proxy);
 
         std::printf("latency_bench: %d contracts per row through a proxy adding D ms per round trip\n", contracts);
@@ -277,10 +223,10 @@ int main(int argc, char** argv)
                 }
             }
         }
-        fbserver({QStringLiteral("stop")});
+        kServer.run({QStringLiteral("stop")});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "latency_bench: %s\n", e.what());
-        fbserver({QStringLiteral("stop")});
+        kServer.run({QStringLiteral("stop")});
         return 1;
     }
     return 0;

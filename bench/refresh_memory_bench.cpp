@@ -5,6 +5,8 @@
 // that each peak is that refresh's own; the answer is built in pieces beforehand, so building it
 // never holds more than the answer itself. Prints the peaks next to the goals.
 // Usage: refresh_memory_bench [contracts ...]      (default 10000 50000 100000)
+#include "bench_contracts.h"
+#include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_model.h"
@@ -16,8 +18,6 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,22 +26,7 @@
 
 namespace {
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-class SilentBoxes : public ModalBoxes {
-public:
-    void message(Icon, const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
-    bool question(const QString&, const QString&) override { return false; }
-};
+using bench::peakMegabytes;
 
 // Hands over the answer it was given, once, as a transport hands over what it received.
 class PreparedAnswer : public HttpTransport {
@@ -62,102 +47,13 @@ private:
     QByteArray body_;
 };
 
-void element(QByteArray& out, const char* name, const QByteArray& text)
-{
-    out += '<';
-    out += name;
-    out += '>';
-    out += text;
-    out += "</";
-    out += name;
-    out += '>';
-}
-
-// One contract of three lines, as the service writes it (about 1.7 KB).
-void appendContract(QByteArray& doc, int i)
-{
-    const QByteArray n = QByteArray::number(i);
-    doc += "   <CONTRACT ID=\"" + QByteArray::number(900000 + i) + "\">\n    ";
-    element(doc, "DOC_NUMBER", "0173200001424" + n.rightJustified(6, '0'));
-    element(doc, "DOC_DATE", "2024-03-12");
-    element(doc, "DOC_SUMM", "1" + n + "250,50");
-    element(doc, "SUPP_CODE", "ООО «Альфа-Снаб» " + n);
-    element(doc, "DOC_SUBJ", "Поставка канцелярских товаров и расходных материалов для нужд учреждения, партия " + n);
-    element(doc, "DATE_FROM", "2024-03-12");
-    element(doc, "DATE_TO", "2024-12-31");
-    element(doc, "SUPP_INN", "7712345678");
-    element(doc, "SUPP_KPP", "771201001");
-    element(doc, "SUPP_ACC", "40702810400000000001");
-    element(doc, "SUPP_NAME", "Общество с ограниченной ответственностью «Альфа-Снаб»");
-    element(doc, "CUST_INN", "7701234567");
-    element(doc, "CUST_KPP", "770101001");
-    element(doc, "CUST_ACC", "20301");
-    element(doc, "CUST_NAME", "Государственное бюджетное учреждение «Городская поликлиника № 1»");
-    element(doc, "EXCOREASON", "4");
-    element(doc, "LOCMOD", "EP44");
-    element(doc, "REGISRT_NUMB", "2770123456724000" + n);
-    element(doc, "REG_DATE", "2024-03-15");
-    doc += "\n    <SPECS>\n";
-    for (int line = 0; line < 3; ++line) {
-        doc += "     <SPEC>";
-        element(doc, "DIRRECIP", "801");
-        element(doc, "FUNCLASS", "901");
-        element(doc, "PURPARTICLE", "0110120590");
-        element(doc, "EXPTYPE", "244");
-        element(doc, "ECONCLASS", "226");
-        element(doc, "BFPURPCODE", "1.2.3");
-        element(doc, "CUST_LS", "20301");
-        for (int m = 1; m <= 12; ++m) {
-            const QByteArray name = "M" + QByteArray::number(m) + "_SUM";
-            element(doc, name.constData(), QByteArray::number(1000 + m) + ".25");
-        }
-        for (int q = 1; q <= 4; ++q) {
-            const QByteArray name = "Q" + QByteArray::number(q) + "_SUM";
-            element(doc, name.constData(), "3009,75");
-        }
-        element(doc, "YEAR_SUM", "12039.00");
-        doc += "</SPEC>\n";
-    }
-    doc += "    </SPECS>\n   </CONTRACT>\n";
-}
-
-// The accepted answer with the document in base64 lines of 64 characters, encoded piece by
-// piece (whole lines of 48 bytes each), so the document is never held whole.
-QByteArray answerOf(int contracts, qint64& documentBytes)
-{
-    QByteArray answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<XRESPONSE><SSTATE>OK</SSTATE><XPAYLOAD><XARGUMENTS>"
-                        "<XARGUMENT><SNAME>CB64XML</SNAME><SDATA_TYPE>CLOB</SDATA_TYPE><VALUE>";
-    answer.reserve(qsizetype(contracts) * 4200 + 4096);
-    QByteArray pending = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RESULT>\n <STATUS>OK</STATUS>\n <MESSAGE>\n  <CONTRACTS>\n";
-    documentBytes = 0;
-    auto encode = [&](bool all) {
-        const qsizetype whole = all ? pending.size() : pending.size() / 48 * 48;
-        const QByteArray b64 = pending.left(whole).toBase64();
-        for (qsizetype i = 0; i < b64.size(); i += 64) {
-            answer.append(b64.constData() + i, std::min<qsizetype>(64, b64.size() - i));
-            answer += "\r\n";
-        }
-        documentBytes += whole;
-        pending.remove(0, whole);
-    };
-    for (int i = 1; i <= contracts; ++i) {
-        appendContract(pending, i);
-        if (pending.size() >= 48 * 1024)
-            encode(false);
-    }
-    pending += "  </CONTRACTS>\n </MESSAGE>\n</RESULT>\n";
-    encode(true);
-    answer += "</VALUE></XARGUMENT></XARGUMENTS></XPAYLOAD></XRESPONSE>\n";
-    return answer;
-}
-
 // One refresh in this process; prints "<contracts> <answer MB> <before MB> <peak MB> <seconds>".
 int refreshOnce(int contracts)
 {
     qint64 documentBytes = 0;
-    QByteArray answer = answerOf(contracts, documentBytes);
+    QByteArray answer = bench::contractsAnswer(contracts, documentBytes);
     const qint64 answerBytes = answer.size();
-    SilentBoxes boxes;
+    bench::SilentBoxes boxes;
     TDataModule1 dm(boxes, std::make_unique<PreparedAnswer>(std::move(answer)));
     answer = QByteArray();
     GridModel grid(QStringLiteral("ContractsGrid"));

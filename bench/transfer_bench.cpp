@@ -6,6 +6,7 @@
 // The machine is shared, so each side runs several rounds, alternating, on fresh databases, and
 // the best round counts; the client's own CPU time is printed beside it.
 // Usage: transfer_bench [contracts] [lines] [rounds]
+#include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
@@ -46,61 +47,8 @@ namespace {
 
 using bench::Clock;
 
-const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
-const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
-                                                                    : 3057;
+const bench::FbServer kServer{QStringLiteral(ZV_FB_SCRIPT), QStringLiteral(ZV_BENCH_FB_ROOT), 3057};
 constexpr int kYear = 2026;
-
-void fbserver(const QStringList& args)
-{
-    if (!bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args))
-        throw std::runtime_error("fbserver.sh " + args.join(u' ').toStdString() + " failed");
-}
-
-QString nameOf(const QString& file)
-{
-    return QStringLiteral("localhost/%1:%2").arg(kPort).arg(file);
-}
-
-class SilentBoxes : public ModalBoxes {
-public:
-    void message(Icon, const QString& text, const QString&) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
-    bool question(const QString&, const QString&) override { return false; }
-};
-
-QString contractXml(int contracts, int lines)
-{
-    QString line = QStringLiteral(
-        "<LINE><DIRRECIP>801</DIRRECIP><FUNCLASS>0901</FUNCLASS><PURPARTICLE>0110120590</PURPARTICLE>"
-        "<EXPTYPE>244</EXPTYPE><ECONCLASS>226</ECONCLASS><BFPURPCODE>1.2.3</BFPURPCODE><CUST_LS>20301</CUST_LS>");
-    for (int m = 1; m <= 12; ++m)
-        line += QStringLiteral("<M%1_SUM>100.25</M%1_SUM>").arg(m);
-    for (int q = 1; q <= 4; ++q)
-        line += QStringLiteral("<Q%1_SUM>300,75</Q%1_SUM>").arg(q);
-    line += QStringLiteral("<YEAR_SUM>1203.00</YEAR_SUM></LINE>");
-    QString out = QStringLiteral("<ROOT><STATUS>OK</STATUS><MESSAGE><CONTRACTS>");
-    for (int i = 1; i <= contracts; ++i) {
-        out += QStringLiteral(
-                   "<CONTRACT ID=\"%1\"><DOC_NUMBER>К-%1</DOC_NUMBER><DOC_DATE>2026-03-15</DOC_DATE>"
-                   "<DOC_SUMM>3609.00</DOC_SUMM><SUPP_CODE>Альфа-Снаб</SUPP_CODE>"
-                   "<DOC_SUBJ>Поставка перчаток медицинских</DOC_SUBJ><DATE_FROM>2026-03-16</DATE_FROM>"
-                   "<DATE_TO>2026-12-31</DATE_TO><SUPP_INN>7712345678</SUPP_INN><SUPP_KPP>771201001</SUPP_KPP>"
-                   "<SUPP_ACC>40702810400000000001</SUPP_ACC><SUPP_NAME>ООО «Альфа-Снаб»</SUPP_NAME>"
-                   "<CUST_INN>7701234567</CUST_INN><CUST_KPP>770101001</CUST_KPP><CUST_ACC>20301</CUST_ACC>"
-                   "<CUST_NAME>ГБУ «Городская поликлиника № 1»</CUST_NAME><EXCOREASON>4</EXCOREASON>"
-                   "<LOCMOD>EA44</LOCMOD><REGISRT_NUMB>0373200000126%1</REGISRT_NUMB>"
-                   "<REG_DATE>2026-03-20</REG_DATE><SPECS>")
-                   .arg(i);
-        for (int l = 0; l < lines; ++l)
-            out += line;
-        out += QStringLiteral("</SPECS></CONTRACT>");
-    }
-    return out + QStringLiteral("</CONTRACTS></MESSAGE></ROOT>");
-}
 
 double cpuSeconds()
 {
@@ -109,18 +57,14 @@ double cpuSeconds()
 
 double programSeconds(const QString& file, int contracts, int lines, double& cpu)
 {
-    SilentBoxes boxes;
+    bench::SilentBoxes boxes;
     TDataModule1 dm(boxes);
-    if (!loadDocumentText(dm.XMLDocumentVWS, contractXml(contracts, lines)))
+    if (!loadDocumentText(dm.XMLDocumentVWS, bench::transferDocument(1, contracts, lines)))
         throw std::runtime_error("no document");
     GridModel grid(QStringLiteral("ContractsGrid")), log(QStringLiteral("LogGrid"));
     GridUpdate(grid, 2);
     GridUpdate(log, 1);
-    for (int i = 1; i <= contracts; ++i) {
-        const int r = grid.appendRow(kMarkTagged);
-        grid.setCell(0, r, QStringLiteral("К-%1").arg(i));
-        grid.setCell(kContractIdColumn, r, QString::number(i));
-    }
+    bench::tagContracts(grid, 1, contracts);
     ImportCounter success, fail;
     FailureState failure;
     MainControls controls;
@@ -129,7 +73,7 @@ double programSeconds(const QString& file, int contracts, int lines, double& cpu
     TransferContext ctx{dm, grid, log, success, fail, failure, controls, boxes,
                         [&](int) {
                             dm.ZORVDatabase.close();
-                            dm.ZORVDatabase.setDatabaseName(nameOf(file));
+                            dm.ZORVDatabase.setDatabaseName(kServer.databaseName(file));
                             dm.ZORVDatabase.open();
                         },
                         nullptr};
@@ -226,7 +170,7 @@ double floorSeconds(const QString& file, int contracts, int lines, double& cpu)
 {
     const double cpu0 = cpuSeconds();
     const auto start = Clock::now();
-    IAttachment* att = attach(nameOf(file));
+    IAttachment* att = attach(kServer.databaseName(file));
     fb::Status st;
     ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
     st.check();
@@ -334,7 +278,7 @@ double floorSeconds(const QString& file, int contracts, int lines, double& cpu)
 
 int countOf(const QString& file, const char* table)
 {
-    IAttachment* att = attach(nameOf(file));
+    IAttachment* att = attach(kServer.databaseName(file));
     fb::Status st;
     ITransaction* tra = att->startTransaction(st.get(), 0, nullptr);
     FloorStatement q(att, tra, QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
@@ -355,14 +299,14 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     QTemporaryDir dir;
     try {
-        fbserver({QStringLiteral("start")});
+        kServer.run({QStringLiteral("start")});
         const QString programDb = QDir(dir.path()).filePath(QStringLiteral("program.gdb"));
         const QString floorDb = QDir(dir.path()).filePath(QStringLiteral("floor.gdb"));
         std::printf("transfer_bench: %d contracts of %d lines each, best of %d rounds\n", contracts, lines, rounds);
         double program = 1e300, floor = 1e300, programCpu = 1e300, floorCpu = 1e300;
         for (int round = 0; round < rounds; ++round) {
-            fbserver({QStringLiteral("createdb"), programDb, QString::number(kYear)});
-            fbserver({QStringLiteral("createdb"), floorDb, QString::number(kYear)});
+            kServer.run({QStringLiteral("createdb"), programDb, QString::number(kYear)});
+            kServer.run({QStringLiteral("createdb"), floorDb, QString::number(kYear)});
             double cpu = 0;
             program = std::min(program, programSeconds(programDb, contracts, lines, cpu));
             programCpu = std::min(programCpu, cpu);
@@ -371,18 +315,18 @@ int main(int argc, char** argv)
             for (const char* table : {"AGREEMENTS", "PAYMENTSCHEDULE"})
                 if (countOf(programDb, table) != countOf(floorDb, table))
                     throw std::runtime_error(std::string("different row counts in ") + table);
-            fbserver({QStringLiteral("dropdb"), programDb});
-            fbserver({QStringLiteral("dropdb"), floorDb});
+            kServer.run({QStringLiteral("dropdb"), programDb});
+            kServer.run({QStringLiteral("dropdb"), floorDb});
         }
         std::printf("  program (ContractImportClick)     : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", program,
                     contracts / program, programCpu);
         std::printf("  floor (prepared once, same order) : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", floor,
                     contracts / floor, floorCpu);
         std::printf("  program / floor                   : %8.2f\n", program / floor);
-        fbserver({QStringLiteral("stop")});
+        kServer.run({QStringLiteral("stop")});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "transfer_bench: %s\n", e.what());
-        fbserver({QStringLiteral("stop")});
+        kServer.run({QStringLiteral("stop")});
         return 1;
     }
     return 0;

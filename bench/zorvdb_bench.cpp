@@ -25,14 +25,7 @@ namespace {
 
 using bench::Clock;
 
-const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
-const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
-                                                                    : 3055;
-
-bool fbserver(const QStringList& args)
-{
-    return bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args);
-}
+const bench::FbServer kServer{QStringLiteral(ZV_FB_SCRIPT), QStringLiteral(ZV_BENCH_FB_ROOT), 3055};
 
 const char* const kColumns[] = {
     "ID", "KFSR", "KESR", "KVSR", "KCSR", "KVR", "MONTH01", "MONTH02", "MONTH03", "MONTH04", "MONTH05",
@@ -113,14 +106,14 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("karvex2026.gdb"));
-    if (!fbserver({QStringLiteral("start")}) || !fbserver({QStringLiteral("createdb"), file, QStringLiteral("2026")})) {
+    if (!kServer.tryRun({QStringLiteral("start")}) || !kServer.tryRun({QStringLiteral("createdb"), file, QStringLiteral("2026")})) {
         std::fprintf(stderr, "zorvdb_bench: no private server\n");
         return 1;
     }
     int status = 0;
     try {
         zorvdb::Database db;
-        db.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(kPort).arg(file));
+        db.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(kServer.port()).arg(file));
         db.open();
         zorvdb::Transaction tra(db);
         zorvdb::Query schedule(db, tra), dict(db, tra);
@@ -173,6 +166,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorvdb_bench: %s\n", e.what());
         status = 1;
     }
-    fbserver({QStringLiteral("stop")});
+    kServer.tryRun({QStringLiteral("stop")});
     return status;
 }
