@@ -6,9 +6,9 @@
 // answer, so that the fuzzer reaches the inner document directly.
 #include "common/app_error.h"
 #include "common/main_controls.h"
-#include "common/modal_boxes.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
+#include "silent_boxes.h"
 #include "vws/data_module.h"
 
 #include <QByteArray>
@@ -18,13 +18,6 @@
 #include <cstdint>
 
 namespace {
-
-class SilentBoxes : public ModalBoxes {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
-    bool question(const QString&, const QString&) override { return false; }
-};
 
 QByteArray carried(const QByteArray& document)
 {

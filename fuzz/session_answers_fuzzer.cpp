@@ -1,7 +1,7 @@
 // libFuzzer target over the logon and logoff answers: the answer's text loaded into the
 // module document, then ProcessLogonResponse and, on the same answer, ProcessLogoutResponse.
 #include "common/app_error.h"
-#include "common/modal_boxes.h"
+#include "silent_boxes.h"
 #include "vws/data_module.h"
 
 #include <QByteArray>
@@ -12,13 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-class SilentBoxes : public ModalBoxes {
-public:
-    void message(Icon, const QString&, const QString&) override {}
-    QString input(const QString&, const QString&, const QString& proposal) override { return proposal; }
-    bool question(const QString&, const QString&) override { return false; }
-};
 
 const QString kPrior = QStringLiteral("PRIOR");
 
