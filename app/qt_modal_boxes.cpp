@@ -55,3 +55,21 @@ bool QtModalBoxes::question(const QString& text, const QString& caption)
     box.exec();
     return box.clickedButton() == yes;
 }
+
+int QtModalBoxes::choice(Icon icon, const QString& text, const QStringList& buttons, int defaultButton,
+                         int escapeButton)
+{
+    prepare();
+    QMessageBox box(toQt(icon), appTitle(), text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> added;
+    for (const QString& caption : buttons)
+        added << box.addButton(caption, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(static_cast<QPushButton*>(added.at(defaultButton)));
+    if (escapeButton >= 0 && escapeButton < added.size())
+        box.setEscapeButton(added.at(escapeButton));
+    box.exec();
+    const int pressed = int(added.indexOf(box.clickedButton()));
+    return pressed >= 0 ? pressed : escapeButton;
+}

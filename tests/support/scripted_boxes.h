@@ -11,11 +11,12 @@
 class ScriptedBoxes : public ModalBoxes {
 public:
     struct Shown {
-        enum Kind { Message, Input, Question } kind;
+        enum Kind { Message, Input, Question, Choice } kind;
         Icon icon = Icon::None;
         QString caption;
-        QString text;      // message text, or the prompt of an input box
-        QString proposal;  // input boxes only
+        QString text;         // message text, or the prompt of an input box
+        QString proposal;     // input boxes only
+        QStringList buttons;  // choices only
     };
 
     // An answer for the next input box. cancel() answers as Cancel does: with the proposal.
@@ -30,14 +31,25 @@ public:
     // Answers for the next questions: true for "Да". An unscripted question gets "Нет", its default.
     void scriptQuestions(std::initializer_list<bool> answers) { questionAnswers_.append(QList<bool>(answers)); }
 
+    // The button indexes that the next choices press; an unscripted choice presses its default.
+    void scriptChoices(std::initializer_list<int> pressed) { choices_.append(QList<int>(pressed)); }
+
+    int choice(Icon icon, const QString& text, const QStringList& buttons, int defaultButton,
+               int escapeButton) override
+    {
+        Q_UNUSED(escapeButton);
+        shown.append({Shown::Choice, icon, {}, text, {}, buttons});
+        return choices_.isEmpty() ? defaultButton : choices_.takeFirst();
+    }
+
     void message(Icon icon, const QString& text, const QString& caption) override
     {
-        shown.append({Shown::Message, icon, caption, text, {}});
+        shown.append({Shown::Message, icon, caption, text, {}, {}});
     }
 
     QString input(const QString& caption, const QString& prompt, const QString& proposal) override
     {
-        shown.append({Shown::Input, Icon::None, caption, prompt, proposal});
+        shown.append({Shown::Input, Icon::None, caption, prompt, proposal, {}});
         if (answers_.isEmpty())
             return QString();  // an unscripted box is answered with an empty text
         const Answer a = answers_.takeFirst();
@@ -46,7 +58,7 @@ public:
 
     bool question(const QString& text, const QString& caption) override
     {
-        shown.append({Shown::Question, Icon::None, caption, text, {}});
+        shown.append({Shown::Question, Icon::None, caption, text, {}, {}});
         return !questionAnswers_.isEmpty() && questionAnswers_.takeFirst();
     }
 
@@ -76,4 +88,5 @@ public:
 private:
     QList<Answer> answers_;
     QList<bool> questionAnswers_;
+    QList<int> choices_;
 };
