@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tcpproxy {
@@ -59,6 +60,7 @@ private:
         std::unique_ptr<QTcpSocket> client, upstream;
         Lane toUpstream, toClient;
         bool clientSpokeLast = false;
+        bool dropAtAnswer = false;  // the next answer is swallowed and the link cut
 
         ~Link()
         {
@@ -117,6 +119,18 @@ private:
         QByteArray bytes = lane.from->readAll();
         if (bytes.isEmpty())
             return;
+        if (fromClient) {
+            if (const auto armed = proxy_.takeIfMatches(bytes)) {
+                if (armed->when == TcpProxy::Break::BeforeForwarding) {
+                    cut(l);
+                    return;
+                }
+                l.dropAtAnswer = true;
+            }
+        } else if (l.dropAtAnswer) {
+            cut(l);
+            return;
+        }
         if (fromClient && !l.clientSpokeLast)
             ++proxy_.turns_;
         l.clientSpokeLast = fromClient;
@@ -138,6 +152,20 @@ private:
         }
         if (lane.fromClosed && lane.waiting.empty())
             close(l);
+    }
+
+    // Aborts both sides of one link, later, outside the handler of its own socket.
+    void cut(Link& l)
+    {
+        for (auto* s : {l.client.get(), l.upstream.get()})
+            s->disconnect();
+        QMetaObject::invokeMethod(this, [this, target = &l] {
+            for (auto it = links_.begin(); it != links_.end(); ++it)
+                if (it->get() == target) {
+                    links_.erase(it);
+                    return;
+                }
+        }, Qt::QueuedConnection);
     }
 
     void close(Link& l)
@@ -206,6 +234,22 @@ TcpProxy::~TcpProxy()
 void TcpProxy::setRoundTripDelay(std::chrono::milliseconds delay)
 {
     halfDelayMs_.store(delay.count() / 2);
+}
+
+void TcpProxy::breakOnce(Matcher matches, Break when)
+{
+    const std::lock_guard lock(armedMutex_);
+    armed_ = Armed{std::move(matches), when};
+    broke_ = false;
+}
+
+std::optional<TcpProxy::Armed> TcpProxy::takeIfMatches(const QByteArray& chunk)
+{
+    const std::lock_guard lock(armedMutex_);
+    if (!armed_ || !armed_->matches(chunk))
+        return std::nullopt;
+    broke_ = true;
+    return std::exchange(armed_, std::nullopt);
 }
 
 void TcpProxy::cutConnections()

@@ -2,9 +2,14 @@
 
 #include <QtGlobal>
 
+#include <QByteArray>
+
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class QThread;
 
@@ -37,14 +42,32 @@ public:
     // goes on accepting new ones. Returns when they are closed.
     void cutConnections();
 
+    // Breaks one connection at a chosen request, to show what a client does when the network
+    // fails at that very moment: the next chunk from a client that `matches` closes its
+    // connection both ways, either before it is passed on (the request never arrives) or once
+    // the server has answered it (the request is carried out; the answer is lost). After that
+    // the proxy carries everything again, new connections included.
+    enum class Break { BeforeForwarding, AfterAnswer };
+    using Matcher = std::function<bool(const QByteArray& fromClient)>;
+    void breakOnce(Matcher matches, Break when);
+    bool broke() const { return broke_.load(); }
+
 private:
     friend class ProxyWorker;
+    struct Armed {
+        Matcher matches;
+        Break when;
+    };
+    std::optional<Armed> takeIfMatches(const QByteArray& chunk);
 
     std::unique_ptr<QThread> thread_;
     ProxyWorker* worker_ = nullptr;  // lives in thread_
     quint16 port_ = 0;
     std::atomic<qint64> turns_{0};
     std::atomic<qint64> halfDelayMs_{0};
+    std::mutex armedMutex_;
+    std::optional<Armed> armed_;
+    std::atomic<bool> broke_{false};
 };
 
 }  // namespace tcpproxy

@@ -91,6 +91,33 @@ TEST(TcpProxy, CutConnectionsBreaksTheLinkAndAcceptsNewOnes)
     EXPECT_EQ(exchange(next, "pong"), QByteArray("pong"));
 }
 
+// The chosen request breaks its connection, before it is passed on or once it was answered;
+// other requests and later connections are carried as usual.
+TEST(TcpProxy, BreakOnceClosesTheConnectionAtTheChosenRequest)
+{
+    EchoServer echo;
+    tcpproxy::TcpProxy proxy(echo.port());
+    for (const auto when : {tcpproxy::TcpProxy::Break::BeforeForwarding, tcpproxy::TcpProxy::Break::AfterAnswer}) {
+        proxy.breakOnce([](const QByteArray& chunk) { return chunk == "commit"; }, when);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, proxy.port());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        EXPECT_EQ(exchange(client, "select"), QByteArray("select"));
+        EXPECT_FALSE(proxy.broke());
+
+        client.write("commit");
+        client.waitForBytesWritten(5000);
+        EXPECT_TRUE(client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(5000));
+        EXPECT_TRUE(client.readAll().isEmpty());
+        EXPECT_TRUE(proxy.broke());
+
+        QTcpSocket next;
+        next.connectToHost(QHostAddress::LocalHost, proxy.port());
+        ASSERT_TRUE(next.waitForConnected(5000));
+        EXPECT_EQ(exchange(next, "commit"), QByteArray("commit"));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
