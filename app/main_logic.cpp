@@ -7,7 +7,9 @@
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
 #include "import/contract_import.h"
+#include "import/contract_reader.h"
 #include "import/transfer_context.h"
+#include "zorvdb/conversions.h"
 #include "vws/contracts_query.h"
 #include "vws/data_module.h"
 
@@ -21,7 +23,10 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     , boxes_(boxes)
     , currentYear_(std::move(currentYear))
     , session_(dataModule)
-    , sessionControls_(controls, session_, prompt_, [this] { DeleteAllRows(contractsGrid); })
+    , sessionControls_(controls, session_, prompt_, [this] {
+        DeleteAllRows(contractsGrid);
+        presence.clear();
+    })
 {
     // The contract ID column is there from the start, unseen: a refresh writes it and the
     // transfer reads it even when start-up was abandoned before the grids were laid out.
@@ -61,6 +66,7 @@ void MainLogic::FormClose()
         logoutFailure = std::current_exception();
     }
     dm_.ZORVDatabase.close();
+    alreadyInZorv_.close();
     if (logoutFailure)
         std::rethrow_exception(logoutFailure);
 }
@@ -73,7 +79,35 @@ void MainLogic::JurPesLabelClick()
 
 void MainLogic::ContractsUpdateBtnClick()
 {
+    presence.clear();
     ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
+    // Only a complete refresh enables the transfer; anything less leaves nothing to check.
+    if (controls.contractImportEnabled)
+        checkAlreadyInZorv();
+}
+
+void MainLogic::ContractYearChange(int index)
+{
+    controls.contractYearIndex = index;
+    if (contractsGrid.dataRowCount() > 0 && presence.status() != ContractPresence::Status::NotChecked)
+        checkAlreadyInZorv();
+}
+
+void MainLogic::checkAlreadyInZorv()
+{
+    std::optional<QHash<QString, ContractPresence::Found>> found;
+    try {
+        const int year = zorvdb::decimalInt32(controls.contractYearText());
+        found = alreadyInZorv_.find(location.databaseNameFor(year), controls.customerInn,
+                                    contractKeys(contractList(dm_.XMLDocumentVWS)));
+    } catch (const std::exception&) {
+        // No year or no contract document: nothing that could be checked.
+    }
+    if (found)
+        presence.setChecked(std::move(*found));
+    else
+        presence.setCheckFailed();
+    emit contractsGrid.repaintRequested();
 }
 
 namespace {
@@ -117,6 +151,10 @@ void MainLogic::ContractImportClick()
                             failure,   controls,      boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
+    context.presence = &presence;
+    context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
+        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+    };
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
         MainLogic& logic;

@@ -2,9 +2,11 @@
 
 #include "app/zorv_location.h"
 #include "common/main_controls.h"
+#include "grids/contract_presence.h"
 #include "grids/grid_model.h"
 #include "grids/import_log.h"
 #include "import/transfer_journal.h"
+#include "import/already_in_zorv.h"
 #include "logon/logon_prompt.h"
 #include "logon/session_controls.h"
 #include "logon/session_service.h"
@@ -32,6 +34,8 @@ public:
     TransferJournal journal;
     // What went wrong with the journal in the last run (shown on the log tab); empty: nothing.
     QString journalNote;
+    // Which of the grid's contracts the selected year's database already holds.
+    ContractPresence presence;
 
     TDataModule1& dataModule() { return dm_; }
     SessionService& session() { return session_; }
@@ -51,6 +55,12 @@ public:
 
     void ContractsUpdateBtnClick();
     void ContractImportClick();
+    // The year list's choice changed.
+    void ContractYearChange(int index);
+
+    // Marks the grid's contracts that the selected year's database already holds. Never shows a
+    // box: when the check cannot run, the grid has no marks and the line under it says so.
+    void checkAlreadyInZorv();
 
     // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
     // between fields); a file that cannot be written is an AppError.
@@ -82,4 +92,5 @@ private:
     BusyWait* wait_ = &DirectWait::instance();
     bool transferRunning_ = false;
     bool stopRequested_ = false;
+    AlreadyInZorvCheck alreadyInZorv_;
 };

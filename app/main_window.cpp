@@ -119,6 +119,13 @@ void TForm_zorv2velmar::buildControls()
     ContractsTotals = label(ContractsTab, "ContractsTotals", QString(), 8, 598);
     ContractsFind = new ContractsFindBar(*ContractsGrid, ContractsTab);
     ContractsFind->setGeometry(240, 12, 445, 25);
+    // On the totals' line, at its right end: what the database already holds of the contracts.
+    ContractsGrid->setPresence(&logic_.presence);
+    ContractsGrid->setRowToolTip(
+        [this](int row) { return logic_.presence.toolTip(contractIdOfRow(logic_.contractsGrid, row)); });
+    ZorvPresenceLabel = label(ContractsTab, "ZorvPresenceLabel", QString(), 8, 598);
+    ZorvPresenceLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    ZorvPresenceLabel->setGeometry(483, 598, 492, ZorvPresenceLabel->sizeHint().height());
 
     Label2 = label(LogTab, "Label2", QStringLiteral("Перенесено успешно:"), 8, 8);
     SuccessCnt = new CounterLabel(logic_.successCnt, CounterLabel::Kind::Success, LogTab);
@@ -161,7 +168,7 @@ void TForm_zorv2velmar::buildControls()
     openFolder_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 
     connect(ContractYear, &QComboBox::currentIndexChanged, this,
-            [this](int index) { logic_.controls.contractYearIndex = index; });
+            [this](int index) { guarded([this, index] { logic_.ContractYearChange(index); }); });
     connect(PageControlUnit, &QTabWidget::currentChanged, this, [this](int index) {
         logic_.controls.page = index == 1 ? MainControls::LogTab : MainControls::ContractsTab;
     });
@@ -217,6 +224,7 @@ void TForm_zorv2velmar::showState()
     JournalNote->setToolTip(logic_.journalNote);
     showTotals();
     ContractsGrid->refresh();
+    ZorvPresenceLabel->setText(logic_.presence.statusLine(logic_.contractsGrid));
     LogGrid->refresh();
 }
 

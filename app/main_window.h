@@ -72,6 +72,7 @@ private:
     QPushButton* ContractsUpdateBtn = nullptr;
     QPushButton* ContractImport = nullptr;
     StringGridView* ContractsGrid = nullptr;
+    QLabel* ZorvPresenceLabel = nullptr;  // «Уже есть в БД ЗОРВ: N», right of the line under the grid
     QLabel* Label2 = nullptr;
     CounterLabel* SuccessCnt = nullptr;
     QLabel* Label3 = nullptr;

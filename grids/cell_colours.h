@@ -21,6 +21,11 @@ struct CellColours {
     std::optional<quint32> background;
 };
 
+// Text of a contract that the database already holds (grey, drawn in italics), and of one that
+// it may hold after a commit whose answer was lost (brown, italics). The background stays.
+inline constexpr quint32 kRgbInZorvText = 0x707070;
+inline constexpr quint32 kRgbInDoubtText = 0xA04000;
+
 // Contracts grid: black text; data and blank rows light green when tagged (selected or not),
 // silver when selected, white otherwise.
 CellColours contractsCellColours(const GridModel& grid, int row, bool selected);

@@ -2,6 +2,7 @@
 
 #include "grids/cell_colours.h"
 #include "grids/cell_text_lines.h"
+#include "grids/contract_presence.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
 
@@ -95,6 +96,16 @@ void StringGridView::addActions()
     QWidget::addAction(separator);
     copy_ = action(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copySelectedRows(); });
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void StringGridView::setPresence(const ContractPresence* presence)
+{
+    if (presence_)
+        disconnect(presence_, nullptr, this, nullptr);
+    presence_ = presence;
+    if (presence_)
+        connect(presence_, &ContractPresence::changed, this, &StringGridView::scheduleRefresh);
+    viewport()->update();
 }
 
 int StringGridView::firstScrolledRow() const
@@ -387,8 +398,19 @@ void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& 
                                                          : logCellColours(model_, row, isSelected(col, row));
     const QColor background = colours.background ? fromRgb(*colours.background)
                                                  : palette().color(title ? QPalette::Button : QPalette::Base);
-    const QColor textColour = colours.text ? fromRgb(*colours.text)
-                                           : palette().color(title ? QPalette::ButtonText : QPalette::Text);
+    QColor textColour = colours.text ? fromRgb(*colours.text)
+                                     : palette().color(title ? QPalette::ButtonText : QPalette::Text);
+    bool italic = false;
+    if (presence_ && row >= 1 && row <= model_.dataRowCount()) {
+        const QString id = contractIdOfRow(model_, row);
+        if (presence_->found(id)) {
+            textColour = fromRgb(kRgbInZorvText);
+            italic = true;
+        } else if (presence_->inDoubt(id)) {
+            textColour = fromRgb(kRgbInDoubtText);
+            italic = true;
+        }
+    }
     painter.fillRect(rect, background);
 
     const QStringList lines = cellLines(painter.fontMetrics(), model_.cell(col, row), rect.width());
@@ -398,6 +420,11 @@ void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& 
         painter.save();
         painter.setClipRect(rect);
         painter.setPen(textColour);
+        if (italic) {
+            QFont f = painter.font();
+            f.setItalic(true);
+            painter.setFont(f);
+        }
         const QFontMetrics metrics = painter.fontMetrics();
         const int left = rect.left() + kCellTextInset;
         int baseline = rect.top() + kCellTextInset + metrics.ascent();

@@ -10,6 +10,7 @@
 
 class QAction;
 class QLineEdit;
+class ContractPresence;
 
 // An owner-drawn string grid over a GridModel: a fixed title row, lines between all cells, one
 // current cell, rows scrolled one at a time. The contracts grid selects whole rows and toggles
@@ -27,6 +28,10 @@ public:
     StringGridView(GridModel& model, Kind kind, QWidget* parent = nullptr);
 
     GridModel& model() const { return model_; }
+
+    // Contracts grid: rows whose contract the database already holds are drawn in grey italics,
+    // over their usual background.
+    void setPresence(const ContractPresence* presence);
     Kind kind() const { return kind_; }
 
     int currentRow() const { return currentRow_; }
@@ -134,6 +139,7 @@ private:
     QAction* untagSelected_ = nullptr;
     QAction* copy_ = nullptr;
 
+    const ContractPresence* presence_ = nullptr;
     QPointer<QLineEdit> editor_;
     int editRow_ = -1;
     int editColumn_ = -1;

@@ -3,6 +3,7 @@
 #include "common/busy_wait.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
+#include "grids/contract_presence.h"
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
@@ -13,7 +14,9 @@
 #include "import/transfer_journal.h"
 #include "vws/data_module.h"
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 using namespace zorvdb;
@@ -33,6 +36,17 @@ void rollbackQuietly(Transaction& tra) noexcept
     } catch (const std::exception&) {
         // The server undoes a transaction it cannot finish; the handle is gone either way.
     }
+}
+
+// Outcome texts of a contract whose commit lost its answer.
+QString inDoubtWrittenText()
+{
+    return QStringLiteral("Связь с сервером прервана при подтверждении записи, но контракт записан в БД ЗОРВ");
+}
+QString inDoubtUnknownText()
+{
+    return QStringLiteral("Связь с сервером прервана при подтверждении записи; записан ли контракт в БД ЗОРВ, "
+                          "неизвестно. Проверьте перед повторным переносом");
 }
 
 class TransferRun {
@@ -90,7 +104,14 @@ private:
                     insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
                 }
                 if (failure.code == 0) {
-                    tra.commit();
+                    // A commit that fails may still have been carried out by the server (the
+                    // connection broke after the request left): the run's end asks the database.
+                    try {
+                        tra.commit();
+                    } catch (const std::exception&) {
+                        inDoubt_ = InDoubt{row, 0, agreementId, {}};
+                        throw;
+                    }
                     committed = true;
                 } else {
                     rollbackQuietly(tra);
@@ -126,7 +147,14 @@ private:
             failure.code = 100;
             failure.detail = statementCancelled ? cancelledByUserText() : QString::fromUtf8(e.what());
             ++ctx_.failCnt.count;
-            logEntry(log, failure);
+            if (inDoubt_ && inDoubt_->gridRow == row) {
+                // Its entry goes to the journal once the run's end has settled it.
+                LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+                inDoubt_->logRow = ctx_.logGrid.dataRowCount();
+                inDoubt_->log = log;
+            } else {
+                logEntry(log, failure);
+            }
             if (statementCancelled)
                 return false;  // the user stopped the run: it ends as a stopped run does
             throw;
@@ -139,16 +167,50 @@ private:
     void logEntry(const LogValues& log, const FailureState& failure)
     {
         LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
-        if (ctx_.journal) {
-            const int entry = ctx_.logGrid.dataRowCount();
-            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), failure.code == 0);
+        journalEntry(log, ctx_.logGrid.dataRowCount());
+    }
+
+    // Log entry `entry` as it stands, in the journal.
+    void journalEntry(const LogValues& log, int entry)
+    {
+        if (ctx_.journal)
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry),
+                              ctx_.logGrid.mark(entry) == kMarkLogSuccess);
+    }
+
+    // Settles the contract whose commit lost its answer by looking its agreement up: written, it
+    // counts and leaves the grid as a written one; not written, it stays a failure; unknown, its
+    // row is marked to be checked before it is transferred again.
+    void settleInDoubt()
+    {
+        if (!inDoubt_ || inDoubt_->logRow < 1)
+            return;
+        const InDoubt contract = *inDoubt_;
+        inDoubt_.reset();
+        if (ctx_.agreementWritten) {
+            const std::optional<bool> written =
+                ctx_.agreementWritten(dm_.ZORVDatabase.databaseName(), contract.agreementId);
+            if (written == true) {
+                ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
+                --ctx_.failCnt.count;
+                ++ctx_.successCnt.count;
+                ctx_.logGrid.setCell(3, contract.logRow, inDoubtWrittenText());
+                ctx_.logGrid.setMark(contract.logRow, kMarkLogSuccess);
+            } else if (!written) {
+                ctx_.logGrid.setCell(3, contract.logRow, inDoubtUnknownText());
+                if (ctx_.presence)
+                    ctx_.presence->setInDoubt(ctx_.contractsGrid.cell(kContractIdColumn, contract.gridRow),
+                                              contract.agreementId);
+            }
         }
+        journalEntry(contract.log, contract.logRow);
     }
 
     // Only for the contracts the run reached: a run that stopped early leaves every tagged
     // contract it never reached tagged, so that the next click goes on with them.
     void endSteps()
     {
+        settleInDoubt();
         ctx_.controls.page = MainControls::LogTab;
         for (const int row : processed_)
             if (ctx_.contractsGrid.mark(row) != kMarkTransferred)
@@ -167,7 +229,64 @@ private:
     const int year_;
     ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
     std::vector<int> processed_;  // grid rows of the contracts taken in hand, in order
+    struct InDoubt {
+        int gridRow = 0;
+        int logRow = 0;
+        qint64 agreementId = 0;
+        LogValues log;
+    };
+    std::optional<InDoubt> inDoubt_;  // the contract whose commit failed, until the run's end
 };
+
+// Before anything is written: tagged contracts that the database already holds (or may hold)
+// are named, and the user transfers them again, skips them or cancels. Skipped rows are
+// untagged and keep their marks. False: nothing is to be written.
+bool askAboutContractsInZorv(TransferContext& ctx, std::vector<int>& tagged)
+{
+    if (!ctx.presence)
+        return true;
+    std::vector<int> marked;
+    bool anyInDoubt = false;
+    for (int row : tagged) {
+        const QString id = ctx.contractsGrid.cell(kContractIdColumn, row);
+        if (ctx.presence->isMarked(id)) {
+            marked.push_back(row);
+            anyInDoubt = anyInDoubt || !ctx.presence->found(id);
+        }
+    }
+    if (marked.empty())
+        return true;
+
+    constexpr size_t kNamed = 5;
+    QStringList numbers;
+    for (size_t i = 0; i < marked.size() && i < kNamed; ++i)
+        numbers << ctx.contractsGrid.cell(0, marked[i]);
+    QString list = numbers.join(QStringLiteral(", "));
+    if (marked.size() > kNamed)
+        list += QStringLiteral(" и ещё %1").arg(marked.size() - kNamed);
+    const QString where = anyInDoubt ? QStringLiteral("уже есть или, возможно, записаны в БД ЗОРВ")
+                                     : QStringLiteral("уже есть в БД ЗОРВ");
+    const QString text = QStringLiteral("Среди отмеченных контрактов %1: %2 (%3).\n"
+                                        "Перенести их ещё раз, пропустить (перенести только остальные) "
+                                        "или отменить перенос?")
+                             .arg(where)
+                             .arg(marked.size())
+                             .arg(list);
+    enum { Again, Skip, Cancel };
+    const int answer = ctx.boxes.choice(ModalBoxes::Icon::Warning, text,
+                                        {QStringLiteral("Перенести ещё раз"), QStringLiteral("Пропустить"),
+                                         QStringLiteral("Отмена")},
+                                        Skip, Cancel);
+    if (answer == Again)
+        return true;
+    if (answer != Skip)
+        return false;
+    for (int row : marked)
+        ctx.contractsGrid.setMark(row, kMarkUntagged);
+    std::erase_if(tagged, [&](int row) { return std::find(marked.begin(), marked.end(), row) != marked.end(); });
+    emit ctx.contractsGrid.repaintRequested();
+    return !tagged.empty();
+}
 
 }  // namespace
 
@@ -189,6 +308,9 @@ void ContractImportClick(TransferContext& ctx)
         && !ctx.boxes.question(QStringLiteral("Контракты получены за %1 год, а выбран %2 год. "
                                               "Перенести их в БД ЗОРВ %2 года?")
                                    .arg(fetched, chosen)))
+        return;
+
+    if (!askAboutContractsInZorv(ctx, tagged))
         return;
 
     const int year = decimalInt32(chosen, QStringLiteral("год"));

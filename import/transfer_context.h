@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TDataModule1;
 class GridModel;
@@ -11,6 +12,7 @@ struct FailureState;
 struct MainControls;
 class ModalBoxes;
 class TransferJournal;
+class ContractPresence;
 
 // What a transfer run reports while it goes: before each contract it asks whether to go on, so a
 // window can show the progress, keep itself painted and offer a way to stop after the contract
@@ -55,4 +57,10 @@ struct TransferContext {
     TransferJournal* journal = nullptr;
     // The ERP user named in the journal.
     QString userName;
+    // What the database already holds of the grid's contracts: marked tagged contracts are asked
+    // about before the run, and a contract left in doubt is marked. None: no such question.
+    ContractPresence* presence = nullptr;
+    // Whether the agreement of that ID is in that database, asked on a connection of its own;
+    // nullopt when it cannot be learnt. Settles a commit whose answer was lost.
+    std::function<std::optional<bool>(const QString& databaseName, qint64 agreementId)> agreementWritten{};
 };

@@ -4,6 +4,7 @@
 #
 #   ZV_FB_ROOT  root folder (default <repo>/.runtime/fb)
 #   ZV_FB_PORT  TCP port    (default 3051)
+#   ZV_FB_WIRECRYPT  WireCrypt of a new root (default: the server's own, encryption on)
 #
 # Commands:
 #   start                    set up the root (once) and start the server; no-op when running
@@ -46,6 +47,9 @@ UdfAccess = None
 DatabaseAccess = Full
 IpcName = zv_fb_$PORT
 EOF
+    if [ -n "${ZV_FB_WIRECRYPT:-}" ]; then
+        echo "WireCrypt = $ZV_FB_WIRECRYPT" >>"$R/firebird.conf"
+    fi
     [ -f "$R/databases.conf" ] || cat >"$R/databases.conf" <<EOF
 # Aliases of the private server: alias = file
 security.db = $R/security3.fdb

@@ -80,6 +80,12 @@ TEST_F(MainWindow, ControlsStandAtTheirPlacesWithTheirCaptions)
     }
     EXPECT_EQ(child<QTabWidget>("PageControlUnit")->geometry(), QRect(0, 32, 992, 641));
     EXPECT_EQ(child<QWidget>("ContractsGrid")->geometry(), QRect(0, 48, 983, 546));  // the totals line below
+    // The line under the grid: the totals at its left, what the database holds at its right.
+    const QRect totals = child<QLabel>("ContractsTotals")->geometry();
+    const QRect presence = child<QLabel>("ZorvPresenceLabel")->geometry();
+    EXPECT_EQ(presence.top(), totals.top());
+    EXPECT_EQ(presence.right(), 974);
+    EXPECT_TRUE(child<QLabel>("ZorvPresenceLabel")->text().isEmpty());
     EXPECT_EQ(child<QWidget>("LogGrid")->geometry(), QRect(0, 48, 983, 564));
     EXPECT_EQ(child<QLabel>("JurPesLabel")->pos(), QPoint(8, 13));
     EXPECT_EQ(child<QLabel>("VelmarLogonState")->text(), QStringLiteral("ВЕЛМАР: Подключение не установлено"));

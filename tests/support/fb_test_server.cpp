@@ -26,6 +26,8 @@ QString runFbScript(const QStringList& args, const ServerInfo& server)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZV_FB_ROOT"), server.root);
     env.insert(QStringLiteral("ZV_FB_PORT"), QString::number(server.port));
+    if (!server.wireCrypt.isEmpty())
+        env.insert(QStringLiteral("ZV_FB_WIRECRYPT"), server.wireCrypt);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ZV_FB_SCRIPT)} + args);
@@ -96,10 +98,11 @@ zorvdb::Value FreshDatabase::scalar(const QString& sql) const
     return all.isEmpty() || all.first().isEmpty() ? zorvdb::Value() : all.first().first();
 }
 
-ExtraServer::ExtraServer(int port)
+ExtraServer::ExtraServer(int port, const QString& wireCrypt)
 {
     info_.root = QStringLiteral(ZV_FB_TEST_ROOT) + QStringLiteral("-%1").arg(port);
     info_.port = port;
+    info_.wireCrypt = wireCrypt;
     // Always a clean root: a test may have changed the users of the previous one.
     runFbScript({QStringLiteral("stop")}, info_);
     QDir(info_.root).removeRecursively();

@@ -15,6 +15,7 @@ namespace fbtest {
 struct ServerInfo {
     QString root;
     int port = 0;
+    QString wireCrypt;  // of a server started by the tests; empty: the server's default
 };
 
 // The build's test server: root from FIREBIRD (as CTest sets it), port from the build.
@@ -54,7 +55,8 @@ private:
 // A second private server on another port and root, started for one test and stopped after it.
 class ExtraServer {
 public:
-    explicit ExtraServer(int port);
+    // `wireCrypt` "Disabled" lets a test read the requests on the wire.
+    explicit ExtraServer(int port, const QString& wireCrypt = QString());
     ~ExtraServer();  // stops the server; its root stays for a look after a failure
     ExtraServer(const ExtraServer&) = delete;
     ExtraServer& operator=(const ExtraServer&) = delete;

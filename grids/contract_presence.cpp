@@ -1,0 +1,107 @@
+#include "grids/contract_presence.h"
+
+#include "grids/grid_operations.h"
+
+
+namespace {
+
+QString sumText(double sum)
+{
+    // As a sum is read: two decimals, ',' as the separator, no grouping.
+    return QString::number(sum, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+}  // namespace
+
+QString contractIdOfRow(const GridModel& grid, int row)
+{
+    return grid.cell(kContractIdColumn, row);
+}
+
+void ContractPresence::clear()
+{
+    status_ = Status::NotChecked;
+    found_.clear();
+    inDoubt_.clear();
+    emit changed();
+}
+
+void ContractPresence::setChecked(QHash<QString, Found> found)
+{
+    status_ = Status::Checked;
+    found_ = std::move(found);
+    inDoubt_.clear();
+    emit changed();
+}
+
+void ContractPresence::setCheckFailed()
+{
+    status_ = Status::CheckFailed;
+    found_.clear();
+    inDoubt_.clear();
+    emit changed();
+}
+
+void ContractPresence::setInDoubt(const QString& contractId, qint64 agreementId)
+{
+    inDoubt_.insert(contractId, InDoubt{agreementId});
+    emit changed();
+}
+
+std::optional<ContractPresence::Found> ContractPresence::found(const QString& contractId) const
+{
+    const auto it = found_.constFind(contractId);
+    return it == found_.constEnd() ? std::nullopt : std::optional<Found>(*it);
+}
+
+std::optional<ContractPresence::InDoubt> ContractPresence::inDoubt(const QString& contractId) const
+{
+    const auto it = inDoubt_.constFind(contractId);
+    return it == inDoubt_.constEnd() ? std::nullopt : std::optional<InDoubt>(*it);
+}
+
+QString ContractPresence::statusLine(const GridModel& grid) const
+{
+    int found = 0;
+    int doubtful = 0;
+    for (int r = 1; r <= grid.dataRowCount(); ++r) {
+        const QString id = contractIdOfRow(grid, r);
+        if (found_.contains(id))
+            ++found;
+        else if (inDoubt_.contains(id))
+            ++doubtful;
+    }
+    QString line;
+    switch (status_) {
+    case Status::NotChecked:
+        if (doubtful == 0)
+            return QString();
+        break;
+    case Status::Checked:
+        line = QStringLiteral("Уже есть в БД ЗОРВ: %1").arg(found);
+        break;
+    case Status::CheckFailed:
+        line = QStringLiteral("Нет связи с БД ЗОРВ: не проверено, какие контракты там уже есть");
+        break;
+    }
+    if (doubtful > 0) {
+        if (!line.isEmpty())
+            line += QStringLiteral(" · ");
+        line += QStringLiteral("проверить перед повторным переносом: %1").arg(doubtful);
+    }
+    return line;
+}
+
+QString ContractPresence::toolTip(const QString& contractId) const
+{
+    if (const auto f = found(contractId))
+        return QStringLiteral("Уже есть в БД ЗОРВ: внутренний номер %1, ID %2, сумма %3")
+            .arg(f->innerNumber)
+            .arg(f->agreementId)
+            .arg(sumText(f->sum));
+    if (const auto d = inDoubt(contractId))
+        return QStringLiteral("Связь с сервером прервалась при подтверждении записи: контракт, возможно, "
+                              "записан в БД ЗОРВ (ID %1). Проверьте перед повторным переносом")
+            .arg(d->agreementId);
+    return QString();
+}

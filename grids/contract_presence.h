@@ -1,0 +1,67 @@
+#pragma once
+
+#include "grids/grid_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// What the ZORV database of the selected year already holds of the contracts in the grid, by
+// contract ID (the grid's hidden column), so that the knowledge follows a contract wherever its
+// row moves. It only marks: the row's own mark (untagged, tagged, transferred) is untouched.
+class ContractPresence : public QObject {
+    Q_OBJECT
+public:
+    // The agreement found for a contract.
+    struct Found {
+        qint64 agreementId = 0;
+        qint64 innerNumber = 0;
+        double sum = 0.0;
+    };
+    // A contract whose commit lost its answer and whose fate could not be learnt afterwards.
+    struct InDoubt {
+        qint64 agreementId = 0;
+    };
+
+    enum class Status {
+        NotChecked,    // no check since the grid was filled (or emptied)
+        Checked,       // the marks are those of the last check
+        CheckFailed,   // the check could not run: no marks
+    };
+
+    Status status() const { return status_; }
+
+    // Forgets every mark; the line under the grid says nothing.
+    void clear();
+    // Replaces every mark by the outcome of a check.
+    void setChecked(QHash<QString, Found> found);
+    // No marks: the check could not run.
+    void setCheckFailed();
+    // Marks one contract as in doubt, beside the marks of the last check.
+    void setInDoubt(const QString& contractId, qint64 agreementId);
+
+    std::optional<Found> found(const QString& contractId) const;
+    std::optional<InDoubt> inDoubt(const QString& contractId) const;
+    bool isMarked(const QString& contractId) const
+    {
+        return found_.contains(contractId) || inDoubt_.contains(contractId);
+    }
+
+    // The line under the contracts grid for the rows it now holds; empty before any check.
+    QString statusLine(const GridModel& grid) const;
+    // The tooltip of a row: what was found, or why the contract is in doubt; empty when unmarked.
+    QString toolTip(const QString& contractId) const;
+
+signals:
+    void changed();
+
+private:
+    Status status_ = Status::NotChecked;
+    QHash<QString, Found> found_;
+    QHash<QString, InDoubt> inDoubt_;
+};
+
+// The contract ID of a row of the contracts grid.
+QString contractIdOfRow(const GridModel& grid, int row);

@@ -1,0 +1,180 @@
+// Contracts already in the ZORV database, through the window's operations against the fake web
+// service and the real Firebird server: a transfer, a refresh that marks what was written, the
+// question before writing a contract twice, and the check against another year's database.
+#include "app/main_logic.h"
+#include "app/zorv_location.h"
+#include "fake_vws_test_env.h"
+#include "fb_test_server.h"
+#include "grids/grid_operations.h"
+#include "grids/row_marks.h"
+#include "scripted_boxes.h"
+#include "vws/data_module.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kYear = 2060;
+enum { kAgain, kSkip, kCancel };
+
+QString aliasFor(int year)
+{
+    return ZorvLocation::defaultDirectory() + QStringLiteral("karvex%1.gdb").arg(year);
+}
+
+class AlreadyInZorvRoad : public testing::Test {
+protected:
+    AlreadyInZorvRoad()
+    {
+        env.server().addAccount(QStringLiteral("IVANOV"), QStringLiteral("секрет"));
+        env.server().setContractPath(QStringLiteral(ZV_DEMO_CONTRACTS));
+        fbtest::mapAlias(aliasFor(kYear), zorv.file());
+        // The previous year's database is missing until a test puts one there.
+        fbtest::mapAlias(aliasFor(kYear - 1), QStringLiteral("/nonexistent/karvex.gdb"));
+        zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, CLIENT_INN, BUDGETREF) values (1, 7701234567, 1)"));
+
+        logic.FormCreate();
+        logic.session().logIn(QStringLiteral("IVANOV"), QStringLiteral("секрет"));
+        logic.VelmarAuthEvent();
+    }
+    ~AlreadyInZorvRoad() override { logic.FormClose(); }
+
+    void refresh()
+    {
+        logic.ContractsUpdateBtnClick();
+        ASSERT_TRUE(logic.controls.contractImportEnabled);
+    }
+    int rowOf(const QString& number) const
+    {
+        for (int r = 1; r <= logic.contractsGrid.dataRowCount(); ++r)
+            if (logic.contractsGrid.cell(0, r) == number)
+                return r;
+        return -1;
+    }
+    bool marked(const QString& number) const
+    {
+        return logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, rowOf(number)));
+    }
+    void tag(const QString& number) { logic.contractsGrid.setMark(rowOf(number), kMarkTagged); }
+    qint64 written(const QString& number) const
+    {
+        return zorv.scalar(QStringLiteral("select count(*) from AGREEMENTS where DOCNUMBER = '%1'").arg(number))
+            .toInt64();
+    }
+    int markedRows() const
+    {
+        int n = 0;
+        for (int r = 1; r <= logic.contractsGrid.dataRowCount(); ++r)
+            n += logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, r)) ? 1 : 0;
+        return n;
+    }
+    QString line() const { return logic.presence.statusLine(logic.contractsGrid); }
+
+    FakeVwsTestEnv env;
+    fbtest::FreshDatabase zorv{kYear};
+    ScriptedBoxes boxes;
+    TDataModule1 dataModule{boxes};
+    MainLogic logic{dataModule, boxes, [] { return kYear; }};
+};
+
+TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWrittenAgain)
+{
+    refresh();
+    EXPECT_EQ(line(), QStringLiteral("Уже есть в БД ЗОРВ: 0"));
+    const int fetched = logic.contractsGrid.dataRowCount();
+    for (int r = 1; r <= fetched; ++r)
+        logic.contractsGrid.setMark(r, kMarkTagged);
+    logic.ContractImportClick();
+    ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();  // all new: no question
+    const int writtenFirst = logic.successCnt.count;
+    ASSERT_GE(writtenFirst, 2);
+    // Two written contracts: X stays in the database, Y is taken out again, as if never written.
+    QStringList writtenNumbers;
+    for (int r = 1; r <= logic.logGrid.dataRowCount(); ++r)
+        if (logic.logGrid.mark(r) == kMarkLogSuccess)
+            writtenNumbers << logic.logGrid.cell(0, r);
+    const QString x = writtenNumbers.at(0);
+    const QString y = writtenNumbers.at(1);
+    zorv.exec(QStringLiteral("delete from PAYMENTSCHEDULE where AGREEMENTREF in "
+                             "(select ID from AGREEMENTS where DOCNUMBER = '%1')").arg(y));
+    zorv.exec(QStringLiteral("delete from AGREEMENTS where DOCNUMBER = '%1'").arg(y));
+
+    // The refresh brings every contract back; those in the database are marked, the rest not.
+    refresh();
+    ASSERT_EQ(logic.contractsGrid.dataRowCount(), fetched);
+    EXPECT_EQ(markedRows(), writtenFirst - 1);
+    EXPECT_EQ(line(), QStringLiteral("Уже есть в БД ЗОРВ: %1").arg(writtenFirst - 1));
+    EXPECT_TRUE(marked(x));
+    EXPECT_FALSE(marked(y));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // Skip: the marked one is not written, the other one is; the skipped row stays, untagged, marked.
+    tag(x);
+    tag(y);
+    boxes.scriptChoices({kSkip});
+    logic.ContractImportClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
+    EXPECT_EQ(boxes.shown.first().buttons, (QStringList{QStringLiteral("Перенести ещё раз"),
+                                                        QStringLiteral("Пропустить"), QStringLiteral("Отмена")}));
+    EXPECT_TRUE(boxes.shown.first().text.contains(x));
+    EXPECT_FALSE(boxes.shown.first().text.contains(y));
+    EXPECT_EQ(written(x), 1);
+    EXPECT_EQ(written(y), 1);
+    EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
+    EXPECT_EQ(logic.logGrid.cell(0, 1), y);
+    EXPECT_EQ(rowOf(y), -1);
+    ASSERT_GT(rowOf(x), 0);
+    EXPECT_EQ(logic.contractsGrid.mark(rowOf(x)), kMarkUntagged);
+    EXPECT_TRUE(marked(x));
+
+    // Cancel: nothing is written and the log stays as it was.
+    boxes.shown.clear();
+    tag(x);
+    boxes.scriptChoices({kCancel});
+    logic.ContractImportClick();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(written(x), 1);
+    EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
+    EXPECT_EQ(logic.logGrid.cell(0, 1), y);
+
+    // Transfer again, as the user chose: a second agreement, and the row leaves the grid.
+    boxes.shown.clear();
+    boxes.scriptChoices({kAgain});
+    logic.ContractImportClick();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(written(x), 2);
+    EXPECT_EQ(rowOf(x), -1);
+}
+
+TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)
+{
+    for (int r = 1; r <= 3; ++r)
+        zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, CLIENT_INN, BUDGETREF) values (%1, 7701234567, 1)")
+                      .arg(100 + r));
+    refresh();
+    ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
+    logic.contractsGrid.setMark(1, kMarkTagged);
+    logic.ContractImportClick();
+    ASSERT_EQ(logic.successCnt.count, 1);
+    refresh();
+    ASSERT_EQ(markedRows(), 1);
+
+    // The previous year's database cannot be reached: no marks, no box, the line says so.
+    logic.ContractYearChange(0);
+    EXPECT_EQ(markedRows(), 0);
+    EXPECT_EQ(line(), QStringLiteral("Нет связи с БД ЗОРВ: не проверено, какие контракты там уже есть"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
+
+    // Once there, it is the one checked: it holds none of them.
+    fbtest::FreshDatabase previous(kYear - 1);
+    fbtest::mapAlias(aliasFor(kYear - 1), previous.file());
+    logic.ContractYearChange(1);
+    EXPECT_EQ(markedRows(), 1);
+    logic.ContractYearChange(0);
+    EXPECT_EQ(markedRows(), 0);
+    EXPECT_EQ(line(), QStringLiteral("Уже есть в БД ЗОРВ: 0"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+}  // namespace
