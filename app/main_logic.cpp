@@ -32,6 +32,11 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     // transfer reads it even when start-up was abandoned before the grids were laid out.
     contractsGrid.setColumnCount(kContractIdColumn + 1);
     contractsGrid.setColumnWidth(kContractIdColumn, 0);
+    // The check's own connection waits like the program's: in the busy window, with its timeout.
+    alreadyInZorv_.setConnect([this](zorvdb::Database& db) {
+        db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
+        wait_->run(zorvConnectWaitText(db.databaseName()), [&db](WaitSignal& signal) { db.open(signal); });
+    });
 }
 
 void MainLogic::setBusyWait(BusyWait& wait)

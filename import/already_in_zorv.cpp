@@ -52,7 +52,10 @@ bool AlreadyInZorvCheck::run(const QString& databaseName, bool fresh, Work&& wor
             if (!kept || attempt > 0) {
                 db_.close();
                 db_.setDatabaseName(databaseName);
-                db_.open();
+                if (connect_)
+                    connect_(db_);
+                else
+                    db_.open();
             }
             work();
             tra_.commit();  // a read-only look: ending it lets the next check see newer rows

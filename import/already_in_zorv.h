@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <pugixml.hpp>
@@ -46,10 +47,15 @@ public:
 
     void close() noexcept { db_.close(); }
 
+    // How the connection is opened (the program waits for it in its busy window, with its
+    // timeout); by default a plain open().
+    void setConnect(std::function<void(zorvdb::Database&)> connect) { connect_ = std::move(connect); }
+
 private:
     template <typename Work>
     bool run(const QString& databaseName, bool fresh, Work&& work) noexcept;
 
+    std::function<void(zorvdb::Database&)> connect_;
     zorvdb::Database db_;
     zorvdb::Transaction tra_{db_};
     zorvdb::Query query_{db_, tra_};
