@@ -1,5 +1,6 @@
-// The main window with a filled contracts grid, several rows selected and tagged, the find field
-// open and a widened log column, as a user working through many contracts sees it.
+// The main window with a filled contracts grid, several rows selected and tagged, some already in
+// the ZORV database, the find field open and a widened log column, as a user working through many
+// contracts sees it.
 // Usage: window_showcase <screenshot-prefix>  (saves <prefix>-contracts.png and <prefix>-log.png
 // of the whole screen, so run it under Xvfb)
 #include "app/contracts_find_bar.h"
@@ -50,6 +51,13 @@ int main(int argc, char** argv)
     }
     for (int r : {1, 2, 3, 7, 9})
         grid.setMark(r, kMarkTagged);
+    // Already in the ZORV database: row 3 tagged too, rows 4 and 5 not, row 11 among the selected;
+    // row 6 after a commit whose answer was lost.
+    QHash<QString, ContractPresence::Found> found;
+    for (int r : {3, 4, 5, 11})
+        found.insert(grid.cell(kContractIdColumn, r), {4100 + r, 50 + r, 1000.0 * r + 17});
+    logic.presence.setChecked(found);
+    logic.presence.setInDoubt(grid.cell(kContractIdColumn, 6), 4120);
 
     FailureState failure;
     LogUpdate(logic.logGrid, QStringLiteral("ContractsGrid"), QStringLiteral("01732000014202600012"), QStringLiteral("99 000,00"),

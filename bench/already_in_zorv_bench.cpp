@@ -1,0 +1,133 @@
+// Times the check "already in ZORV" as a refresh runs it: the keys of 10,000 contracts read from
+// the contract document, then the one statement against a database holding 20,000 agreements of
+// the same customer, all of them dated within the contracts' year (none is cut off by the date
+// range), 5,000 of them matching a contract. The first check attaches; later ones reuse the
+// connection, as refreshes after the first do. The database is fresh, on a private server
+// (scripts/fbserver.sh) started here and stopped at the end. Best of several rounds.
+// Usage: already_in_zorv_bench [contracts] [agreements] [rounds]
+#include "bench_support.h"
+#include "import/already_in_zorv.h"
+#include "import/contract_reader.h"
+#include "vws/doc_reader.h"
+#include "zorvdb/database.h"
+#include "zorvdb/query.h"
+#include "zorvdb/transaction.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const QString kRoot = QStringLiteral(ZV_BENCH_FB_ROOT);
+const int kPort = qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT") ? qEnvironmentVariableIntValue("ZV_BENCH_FB_PORT")
+                                                                    : 3058;
+const QString kCustomerInn = QStringLiteral("7701234567");
+
+void fbserver(const QStringList& args)
+{
+    if (!bench::runFbServerScript(QStringLiteral(ZV_FB_SCRIPT), kRoot, kPort, args))
+        throw std::runtime_error("fbserver.sh " + args.join(u' ').toStdString() + " failed");
+}
+
+// Contract i is dated on day (i mod 28) + 1 of month (i mod 12) + 1 of 2026.
+QString isoDate(int i)
+{
+    return QStringLiteral("2026-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString contractsXml(int contracts)
+{
+    QString out = QStringLiteral("<ROOT><STATUS>OK</STATUS><MESSAGE><CONTRACTS>");
+    for (int i = 1; i <= contracts; ++i)
+        out += QStringLiteral("<CONTRACT ID=\"%1\"><DOC_NUMBER>К-%1</DOC_NUMBER><DOC_DATE>%2</DOC_DATE>"
+                              "<SUPP_INN>7712345678</SUPP_INN></CONTRACT>")
+                   .arg(i)
+                   .arg(isoDate(i));
+    return out + QStringLiteral("</CONTRACTS></MESSAGE></ROOT>");
+}
+
+// Agreements 1..n: every other one of the first 2 * matching is a contract's own (same number,
+// date and supplier); the rest have numbers no contract carries.
+void fillAgreements(const QString& name, int agreements, int matching)
+{
+    zorvdb::Database db;
+    db.setDatabaseName(name);
+    db.open();
+    zorvdb::Transaction tra(db);
+    zorvdb::Query q(db, tra);
+    q.sqlAdd(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE,"));
+    q.sqlAdd(QStringLiteral("  CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF)"));
+    q.sqlAdd(QStringLiteral("values (:id, :inner, 1234.56, :num, :date, 7701234567, 7712345678, 0, 1)"));
+    for (int i = 1; i <= agreements; ++i) {
+        const bool own = i <= 2 * matching && i % 2 == 0;
+        const int k = own ? i / 2 : i;
+        q.setParam(QStringLiteral("id"), i);
+        q.setParam(QStringLiteral("inner"), i + 1000);
+        q.setParam(QStringLiteral("num"), (own ? QStringLiteral("К-%1") : QStringLiteral("Р-%1")).arg(k));
+        q.setParam(QStringLiteral("date"), 20260000 + (k % 12 + 1) * 100 + k % 28 + 1);
+        q.execSQL();
+    }
+    tra.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int contracts = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int agreements = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    const int matching = std::min(contracts / 2, agreements / 2);
+
+    try {
+        fbserver({QStringLiteral("start")});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("karvex2026.gdb"));
+        fbserver({QStringLiteral("createdb"), file, QStringLiteral("2026")});
+        const QString name = QStringLiteral("localhost/%1:%2").arg(kPort).arg(file);
+        fillAgreements(name, agreements, matching);
+
+        pugi::xml_document doc;
+        if (!loadDocumentText(doc, contractsXml(contracts)))
+            throw std::runtime_error("no document");
+
+        AlreadyInZorvCheck check;
+        double firstMs = 0, keysBest = 1e9, findBest = 1e9, totalBest = 1e9;
+        int found = 0;
+        for (int round = 0; round <= rounds; ++round) {
+            QHash<QString, ContractKey> keys;
+            const double keysMs = bench::millisecondsOf([&] { keys = contractKeys(contractList(doc)); });
+            std::optional<QHash<QString, ContractPresence::Found>> result;
+            const double findMs = bench::millisecondsOf([&] { result = check.find(name, kCustomerInn, keys); });
+            if (!result)
+                throw std::runtime_error("the check could not run");
+            found = int(result->size());
+            if (round == 0) {
+                firstMs = keysMs + findMs;  // with the attach
+                continue;
+            }
+            keysBest = std::min(keysBest, keysMs);
+            findBest = std::min(findBest, findMs);
+            totalBest = std::min(totalBest, keysMs + findMs);
+        }
+        check.close();
+        fbserver({QStringLiteral("stop")});
+
+        std::printf("already in ZORV: %d contracts against %d agreements of the customer, %d found\n", contracts,
+                    agreements, found);
+        std::printf("  keys from the document     %8.1f ms\n", keysBest);
+        std::printf("  statement and matching     %8.1f ms\n", findBest);
+        std::printf("  check per refresh          %8.1f ms (best of %d; connection kept)\n", totalBest, rounds);
+        std::printf("  first check, with attach   %8.1f ms\n", firstMs);
+        return found == matching ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "already_in_zorv_bench: %s\n", e.what());
+        fbserver({QStringLiteral("stop")});
+        return 1;
+    }
+}
