@@ -2,6 +2,7 @@
 
 #include "common/app_error.h"
 #include "vws/utf8_repair.h"
+#include "zorvdb/win1251.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -22,11 +23,24 @@ QByteArray charsetOf(const QByteArray& contentType)
     return QByteArray();
 }
 
+namespace {
+
+// Qt knows windows-1251 only through ICU, which a Windows build of Qt may lack: the program's
+// own table decodes it the same everywhere.
+bool isWin1251(const QByteArray& charset)
+{
+    return charset == "windows-1251" || charset == "cp1251" || charset == "x-cp1251" || charset == "win1251";
+}
+
+}  // namespace
+
 QString answerBodyText(const QByteArray& body, const QByteArray& contentType)
 {
     const QByteArray charset = charsetOf(contentType);
     if (charset.isEmpty())
         return QString::fromUtf8(body);
+    if (isWin1251(charset))
+        return zorvdb::fromWin1251(body.constData(), body.size());
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         throw AppError(QStringLiteral("The answer is in an unknown charset \"%1\"")
