@@ -21,7 +21,7 @@ QString describe(QWidget* box)
         return QStringLiteral("box: %1: %2").arg(message->windowTitle(), message->text());
     if (auto* input = qobject_cast<QInputDialog*>(box))
         return QStringLiteral("input: %1: %2").arg(input->windowTitle(), input->labelText());
-    return QStringLiteral("dialog: %1").arg(box->windowTitle());
+    return QString();
 }
 
 }  // namespace
@@ -45,10 +45,20 @@ void startSmokeRunIfAsked(QWidget* mainWindow)
     auto* timer = new QTimer(qApp);
     timer->setInterval(100);
     QPointer<QWidget> window(mainWindow);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, window, write] {
+    // A box is written when first seen and dismissed on a later tick, once its own loop runs
+    // (on Windows a timer may fire while the box is still being shown).
+    auto seen = std::make_shared<QPointer<QDialog>>();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, window, write, seen] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+            // Message and input boxes only: a busy window ends by itself, and dismissing it
+            // would give up the wait it stands for.
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (!dialog || !dialog->isVisible() || !(qobject_cast<QMessageBox*>(dialog) || qobject_cast<QInputDialog*>(dialog)))
+                return;
+            if (*seen != dialog) {
+                *seen = dialog;
                 write(describe(dialog));
+            } else {
                 dialog->reject();
             }
             return;

@@ -5,22 +5,6 @@
 #include <chrono>
 #include <stdexcept>
 
-QByteArray RecordedRequest::header(const QByteArray& name) const
-{
-    for (const auto& h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return QByteArray();
-}
-
-bool RecordedRequest::hasHeader(const QByteArray& name) const
-{
-    for (const auto& h : headers)
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 FakeVwsServer::FakeVwsServer(const QString& certFile, const QString& keyFile)
     : server_(std::make_unique<httplib::SSLServer>(certFile.toLocal8Bit().constData(),
                                                    keyFile.toLocal8Bit().constData()))

@@ -93,6 +93,13 @@ public:
     void reset();
 
 private:
+#ifdef ZV_FAKE_VWS_REMOTE
+    // A service of the native fake_vws behind its control channel (fake_vws_control.h): the
+    // Windows suites under Wine drive it through ZV_FAKE_VWS_CONTROL=host:port.
+    QString certFile_, keyFile_;
+    int id_ = 0;
+    int port_ = 0;
+#else
     ScriptedAnswer handle(const RecordedRequest& request);
 
     std::unique_ptr<httplib::SSLServer> server_;
@@ -106,4 +113,5 @@ private:
     VwsProtocol protocol_;
     std::deque<ScriptedAnswer> script_;
     QList<RecordedRequest> requests_;
+#endif
 };

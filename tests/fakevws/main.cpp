@@ -8,6 +8,12 @@
 // contract document of --data: one file for every year and INN, or a folder of
 // <year>_<inn>.xml files, with "@YEAR@" in them replaced by the year asked for; with --inn, for
 // that customer INN only (any other INN is refused inside the contract document).
+//
+//   fake_vws --control PORT
+//
+// Serves the control channel through which another process (the Windows test suites under
+// Wine) creates and drives fake services of its own (fake_vws_control.h).
+#include "fake_vws_control.h"
 #include "fake_vws_server.h"
 
 #include <QString>
@@ -31,6 +37,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && !std::strcmp(argv[1], "--control"))
+        return serveFakeVwsControl(QByteArray(argv[2]).toInt());
     QString cert, key, data, inn;
     int port = 8443;
     std::vector<std::pair<QString, QString>> accounts;

@@ -4,6 +4,10 @@
 
 #include <QStringEncoder>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 using Transport = VwsExchangeTest;
@@ -83,7 +87,10 @@ TEST_F(Transport, AnswerIsDecodedWithTheCharsetOfItsContentType)
 {
     const QString refusal = QStringLiteral("ORA-20002: Организация не найдена");
     const QByteArray utf8 = vwsanswer::refused(refusal);
-    const QByteArray cp1251 = QStringEncoder("windows-1251").encode(QString::fromUtf8(utf8));
+    // The bytes of windows-1251 written out, so that the expectation does not lean on a decoder.
+    QByteArray cp1251 = utf8;
+    cp1251.replace(refusal.toUtf8(), "ORA-20002: \xCE\xF0\xE3\xE0\xED\xE8\xE7\xE0\xF6\xE8\xFF \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED\xE0");
+    ASSERT_NE(cp1251, utf8);
 
     struct Case {
         QByteArray contentType;
@@ -91,6 +98,7 @@ TEST_F(Transport, AnswerIsDecodedWithTheCharsetOfItsContentType)
     };
     for (const Case& c : {Case{"application/xml; charset=windows-1251", cp1251},
                           Case{"text/xml;charset=\"WINDOWS-1251\"", cp1251},
+                          Case{"text/xml; charset=cp1251", cp1251},
                           Case{"application/xml", utf8}}) {
         SCOPED_TRACE(c.contentType.toStdString());
         boxes.shown.clear();
@@ -218,10 +226,23 @@ TEST_F(Transport, EndlessRedirectsWithinTheServiceEndWithoutAnAnswer)
     EXPECT_EQ(requests().size(), kMaxRedirects + 1);
 }
 
+// Wine's Schannel accepts any certificate chain when Windows itself is left to check it (no
+// CaFile): only a real Windows shows its store refusing the test CA.
+bool systemStoreCheckedHere()
+{
+#ifdef Q_OS_WIN
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr;
+#else
+    return true;
+#endif
+}
+
 TEST_F(Transport, CertificateTheClientDoesNotTrustIsRefused)
 {
     for (const QString& caFile : {FakeVwsTestEnv::otherCaDir() + QStringLiteral("/ca.pem"), QString()}) {
         SCOPED_TRACE(caFile.isEmpty() ? "system store" : "another CA");
+        if (caFile.isEmpty() && !systemStoreCheckedHere())
+            continue;
         FakeVwsTestEnv::pointSettingsAt(server().hostAndPort(), caFile);
         dm->CreateLoginRequest(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
         expectNoAnswer(*this, errorOf([&] { dm->DoRequest(); }), "certificate");
@@ -236,7 +257,8 @@ TEST_F(Transport, CertificateForAnotherHostIsRefused)
     impostor.start();
     FakeVwsTestEnv::pointSettingsAt(impostor.hostAndPort(), FakeVwsTestEnv::caDir() + QStringLiteral("/ca.pem"));
     dm->CreateLoginRequest(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
-    expectNoAnswer(*this, errorOf([&] { dm->DoRequest(); }), "127.0.0.1");
+    const QByteArray host = impostor.hostAndPort().section(QLatin1Char(':'), 0, 0).toLatin1();
+    expectNoAnswer(*this, errorOf([&] { dm->DoRequest(); }), host.constData());
     EXPECT_TRUE(impostor.requests().isEmpty());
 }
 
