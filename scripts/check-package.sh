@@ -56,6 +56,8 @@ owner_of() {
 needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
 for lib in $needed; do
   path=$(awk -v lib="$lib" '$1 == lib && $2 == "=>" { print $3 }' <<<"$ldd_out")
+  # The dynamic loader appears under its own path, without "=>".
+  [ -n "$path" ] || path=$(awk -v lib="$lib" '$1 ~ ("/" lib "$") { print $1 }' <<<"$ldd_out")
   [ -n "$path" ] || fail "ldd does not resolve $lib"
   owner=$(owner_of "$path") || fail "no package owns $path ($lib)"
   grep -qx "$owner" <<<"$declared" || fail "$lib comes from $owner, which the package does not declare"
