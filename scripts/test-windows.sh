@@ -59,9 +59,14 @@ run_under_wine() {
   #   Win1251.EveryByteRoundTripsAndMatchesTheCodePage  compares with Qt's ICU codec, which this Qt lacks
   #   GridViewTest.RowGrowsToAThreeLine...  line heights of Wine's substitute fonts
   #   GridViewTest.TaggedRowIsLightGreen...  hangs in Wine's offscreen drawing of the selection
+  #   ManyContracts.DraggingATitleEdge...  widths of Wine's substitute fonts
+  #   Transport.RedirectElsewhere...        under Wine the fake is reached as localhost (Schannel
+  #                                        matches names only), the cases take 127.0.0.1 as its own
   skip='^(StoredCredentials\.SettingsFileIsReadableByItsOwnerOnly|Win1251\.EveryByteRoundTripsAndMatchesTheCodePage'
   skip+='|GridViewTest\.RowGrowsToAThreeLineSubjectAndKeepsItsHeightWhenContentsMoveUp'
-  skip+='|GridViewTest\.TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRowIsSilver)$'
+  skip+='|GridViewTest\.TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRowIsSilver'
+  skip+='|ManyContracts\.DraggingATitleEdgeWidensTheColumnAndACutTextShowsInItsTooltip'
+  skip+='|Transport\.RedirectElsewhereIsNotFollowedAndItsBodyIsTheAnswer)$'
   ctest --test-dir "$cross" --output-on-failure --timeout 120 -j "$(nproc)" -E "$skip"
 
   # The real program: no server is reachable through the stand-in client library.
