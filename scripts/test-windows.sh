@@ -40,8 +40,10 @@ run_under_wine() {
   trap cleanup EXIT
   # One Wine server and its services for the whole run, started here with their output nowhere:
   # started from a test, they would hold its output open and CTest would wait for them.
+  # wineserver refuses a prefix folder that does not exist yet; wineboot fills it.
+  mkdir -p "$WINEPREFIX"
   wineserver -k 2>/dev/null || true
-  wineserver -p </dev/null >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1 || fail "wineserver did not start for $WINEPREFIX"
   wineboot </dev/null >/dev/null 2>&1
 
   "$native/tests/fakevws/fake_vws" --control "$control_port" >"$build/fake_vws.log" 2>&1 &
