@@ -5,6 +5,7 @@
 #include "app/smoke_run.h"
 #include "app/termination_signals.h"
 #include "common/busy_window.h"
+#include "import/already_in_zorv.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
 #include "vws/data_module.h"
@@ -58,9 +59,10 @@ int main(int argc, char* argv[])
     Form_zorv2velmar.show();
     const int exitCode = app.exec();
     boxes.setBeforeShowing({});  // the window goes before the objects that may still show a box
-    // A database connect given up by the user may still wait for its server (at most the
-    // connect time-out); everything of ours is closed and written, so the program need not wait.
-    if (zorvdb::Database::abandonedAttemptsRunning() > 0)
+    // A database connect given up by the user, or a reading of agreements given up with its
+    // refresh, may still wait for its server (at most the connect time-out); everything of ours
+    // is closed and written, so the program need not wait.
+    if (zorvdb::Database::abandonedAttemptsRunning() > 0 || AlreadyInZorvCheck::readingsRunning() > 0)
         std::_Exit(exitCode);
     return exitCode;
 }

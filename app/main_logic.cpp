@@ -32,7 +32,7 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     // transfer reads it even when start-up was abandoned before the grids were laid out.
     contractsGrid.setColumnCount(kContractIdColumn + 1);
     contractsGrid.setColumnWidth(kContractIdColumn, 0);
-    // The check's own connection waits like the program's: in the busy window, with its timeout.
+    // The check's own look-ups wait like the program's connects: in the busy window, with its timeout.
     alreadyInZorv_.setConnect([this](zorvdb::Database& db) {
         db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
         wait_->run(zorvConnectWaitText(db.databaseName()), [&db](WaitSignal& signal) { db.open(signal); });
@@ -85,28 +85,52 @@ void MainLogic::JurPesLabelClick()
 void MainLogic::ContractsUpdateBtnClick()
 {
     presence.clear();
-    ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
+    // The agreements are read while the web service answers; a refresh that fails gives the
+    // reading up.
+    startReadingAgreements();
+    try {
+        ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
+    } catch (...) {
+        alreadyInZorv_.abandonReading();
+        throw;
+    }
     // Only a complete refresh enables the transfer; anything less leaves nothing to check.
     if (controls.contractImportEnabled)
-        checkAlreadyInZorv();
+        finishAlreadyInZorvCheck();
+    else
+        alreadyInZorv_.abandonReading();
 }
 
 void MainLogic::ContractYearChange(int index)
 {
     controls.contractYearIndex = index;
-    if (contractsGrid.dataRowCount() > 0 && presence.status() != ContractPresence::Status::NotChecked)
-        checkAlreadyInZorv();
+    if (contractsGrid.dataRowCount() > 0 && presence.status() != ContractPresence::Status::NotChecked) {
+        startReadingAgreements();
+        finishAlreadyInZorvCheck();
+    }
 }
 
-void MainLogic::checkAlreadyInZorv()
+void MainLogic::startReadingAgreements()
+{
+    QString databaseName;
+    try {
+        databaseName = location.databaseNameFor(zorvdb::decimalInt32(controls.contractYearText()));
+    } catch (const std::exception&) {
+        // No year: the reading fails at once, as with no database.
+    }
+    alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
+    alreadyInZorv_.startReading(databaseName, databaseName.isEmpty() ? QString() : controls.customerInn);
+}
+
+void MainLogic::finishAlreadyInZorvCheck()
 {
     std::optional<QHash<QString, ContractPresence::Found>> found;
     try {
-        const int year = zorvdb::decimalInt32(controls.contractYearText());
-        found = alreadyInZorv_.find(location.databaseNameFor(year), controls.customerInn,
-                                    contractKeys(contractList(dm_.XMLDocumentVWS)));
+        found = alreadyInZorv_.finish(contractKeys(contractList(dm_.XMLDocumentVWS)), *wait_,
+                                      QStringLiteral("Проверка: какие контракты уже есть в БД ЗОРВ…"));
     } catch (const std::exception&) {
-        // No year or no contract document: nothing that could be checked.
+        // No contract document: nothing that could be checked.
+        alreadyInZorv_.abandonReading();
     }
     if (found)
         presence.setChecked(std::move(*found));

@@ -58,9 +58,6 @@ public:
     // The year list's choice changed.
     void ContractYearChange(int index);
 
-    // Marks the grid's contracts that the selected year's database already holds. Never shows a
-    // box: when the check cannot run, the grid has no marks and the line under it says so.
-    void checkAlreadyInZorv();
 
     // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
     // between fields); a file that cannot be written is an AppError.
@@ -93,4 +90,11 @@ private:
     bool transferRunning_ = false;
     bool stopRequested_ = false;
     AlreadyInZorvCheck alreadyInZorv_;
+
+    // The check of which contracts the selected year's database already holds, in two steps:
+    // the reading of the customer's agreements starts first, the contracts are matched against
+    // it when they are there. Never shows a box: when the check cannot run, the grid has no
+    // marks and the line under it says so.
+    void startReadingAgreements();
+    void finishAlreadyInZorvCheck();
 };

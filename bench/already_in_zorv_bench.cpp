@@ -1,9 +1,13 @@
-// Times the check "already in ZORV" as a refresh runs it: the keys of 10,000 contracts read from
-// the contract document, then the one statement against a database holding 20,000 agreements of
-// the same customer, all of them dated within the contracts' year (none is cut off by the date
-// range), 5,000 of them matching a contract. The first check attaches; later ones reuse the
-// connection, as refreshes after the first do. The database is fresh, on a private server
-// (scripts/fbserver.sh) started here and stopped at the end. Best of several rounds.
+// Times the check "already in ZORV" as a refresh runs it against a database holding 20,000
+// agreements of the customer, all of them dated within the contracts' year, 5,000 of them
+// matching one of 10,000 contracts:
+// - the reading of the customer's agreements, which a refresh starts before it asks the web
+//   service, so that it runs while the answer is on its way;
+// - what is left once the answer is there: the keys of the contracts read from the contract
+//   document, and the matching against what was read.
+// The first check attaches; later ones reuse the connection, as refreshes after the first do.
+// The database is fresh, on a private server (scripts/fbserver.sh) started here and stopped at
+// the end. Best of several rounds.
 // Usage: already_in_zorv_bench [contracts] [agreements] [rounds]
 #include "bench_support.h"
 #include "import/already_in_zorv.h"
@@ -17,8 +21,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -97,33 +103,41 @@ int main(int argc, char** argv)
             throw std::runtime_error("no document");
 
         AlreadyInZorvCheck check;
-        double firstMs = 0, keysBest = 1e9, findBest = 1e9, totalBest = 1e9;
+        double firstMs = 0, readBest = 1e9, keysBest = 1e9, matchBest = 1e9, afterBest = 1e9;
         int found = 0;
         for (int round = 0; round <= rounds; ++round) {
+            const double readMs = bench::millisecondsOf([&] {
+                check.startReading(name, kCustomerInn);
+                while (!check.readingDone())
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            });
             QHash<QString, ContractKey> keys;
             const double keysMs = bench::millisecondsOf([&] { keys = contractKeys(contractList(doc)); });
             std::optional<QHash<QString, ContractPresence::Found>> result;
-            const double findMs = bench::millisecondsOf([&] { result = check.find(name, kCustomerInn, keys); });
+            const double matchMs =
+                bench::millisecondsOf([&] { result = check.finish(keys, DirectWait::instance(), QString()); });
             if (!result)
                 throw std::runtime_error("the check could not run");
             found = int(result->size());
             if (round == 0) {
-                firstMs = keysMs + findMs;  // with the attach
+                firstMs = readMs;  // with the attach
                 continue;
             }
+            readBest = std::min(readBest, readMs);
             keysBest = std::min(keysBest, keysMs);
-            findBest = std::min(findBest, findMs);
-            totalBest = std::min(totalBest, keysMs + findMs);
+            matchBest = std::min(matchBest, matchMs);
+            afterBest = std::min(afterBest, keysMs + matchMs);
         }
         check.close();
         fbserver({QStringLiteral("stop")});
 
         std::printf("already in ZORV: %d contracts against %d agreements of the customer, %d found\n", contracts,
                     agreements, found);
+        std::printf("  reading the agreements     %8.1f ms (during the web exchange; connection kept)\n", readBest);
+        std::printf("  first reading, with attach %8.1f ms\n", firstMs);
         std::printf("  keys from the document     %8.1f ms\n", keysBest);
-        std::printf("  statement and matching     %8.1f ms\n", findBest);
-        std::printf("  check per refresh          %8.1f ms (best of %d; connection kept)\n", totalBest, rounds);
-        std::printf("  first check, with attach   %8.1f ms\n", firstMs);
+        std::printf("  matching                   %8.1f ms\n", matchBest);
+        std::printf("  left after the answer      %8.1f ms (best of %d)\n", afterBest, rounds);
         return found == matching ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "already_in_zorv_bench: %s\n", e.what());

@@ -2,21 +2,25 @@
 
 #include "import/contract_reader.h"
 #include "zorvdb/conversions.h"
+#include "zorvdb/database.h"
+#include "zorvdb/query.h"
+#include "zorvdb/transaction.h"
 
-#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 using namespace zorvdb;
 
-namespace {
-
-// Numbers are compared without the blanks a hand-typed agreement may carry at either end.
-QString matchText(const QString& number, int date, qint64 supplierInn)
+bool operator==(const ContractKey& a, const ContractKey& b)
 {
-    return number.trimmed() + QChar(0x1F) + QString::number(date) + QChar(0x1F) + QString::number(supplierInn);
+    return a.date == b.date && a.supplierInn == b.supplierInn && a.number == b.number;
 }
 
-}  // namespace
+size_t qHash(const ContractKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.number, key.date, key.supplierInn);
+}
 
 QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList)
 {
@@ -28,7 +32,7 @@ QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList)
         try {
             const ContractReader contract(element);
             ContractKey key;
-            key.number = contract.text("DOC_NUMBER");
+            key.number = contract.text("DOC_NUMBER").trimmed();
             key.date = get_zorv_date(contract.value("DOC_DATE"));
             key.supplierInn = decimalInt64(contract.text("SUPP_INN"));
             keys.insert(QString::fromUtf8(id.value()), key);
@@ -39,102 +43,259 @@ QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList)
     return keys;
 }
 
-AlreadyInZorvCheck::AlreadyInZorvCheck() = default;
-
-template <typename Work>
-bool AlreadyInZorvCheck::run(const QString& databaseName, bool fresh, Work&& work) noexcept
+QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements,
+                                                       const QHash<QString, ContractKey>& keys)
 {
-    // A kept connection may have been dropped by the server meanwhile: then one retry on a new
-    // one. A connection that has just failed to open is not tried a second time.
-    const bool kept = !fresh && db_.connected() && db_.databaseName() == databaseName;
+    QHash<QString, ContractPresence::Found> found;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const auto agreement = agreements.constFind(*it);
+        if (agreement != agreements.cend())
+            found.insert(it.key(), *agreement);
+    }
+    return found;
+}
+
+// The check's own connection, handed to a reading's thread for the time it runs.
+struct AlreadyInZorvCheck::Connection {
+    Database db;
+    Transaction tra{db};
+    Query query{db, tra};
+};
+
+// What a reading's thread and the check share.
+struct AlreadyInZorvCheck::Reading {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool givenUp = false;
+    std::optional<AgreementsByKey> agreements;  // nullopt: it could not run
+    std::unique_ptr<Connection> connection;     // handed back when done, unless given up
+};
+
+namespace {
+
+std::atomic<int> readingThreads{0};
+
+// Runs `work` on the connection, attached to `databaseName`. A kept connection may have been
+// dropped by the server meanwhile: then one retry on a new one. A connection that has just
+// failed to open is not tried a second time.
+template <typename Work>
+bool runOn(AlreadyInZorvCheck::Connection& c, const QString& databaseName,
+           const std::function<void(Database&)>& connect, Work&& work) noexcept
+{
+    const bool kept = c.db.connected() && c.db.databaseName() == databaseName;
     for (int attempt = 0; attempt < (kept ? 2 : 1); ++attempt) {
         try {
             if (!kept || attempt > 0) {
-                db_.close();
-                db_.setDatabaseName(databaseName);
-                if (connect_)
-                    connect_(db_);
+                c.db.close();
+                c.db.setDatabaseName(databaseName);
+                if (connect)
+                    connect(c.db);
                 else
-                    db_.open();
+                    c.db.open();
             }
             work();
-            tra_.commit();  // a read-only look: ending it lets the next check see newer rows
+            c.tra.commit();  // a read-only look: ending it lets the next check see newer rows
             return true;
         } catch (const std::exception&) {
-            db_.close();
+            c.db.close();
         }
     }
     return false;
+}
+
+AgreementsByKey readAgreements(Query& query, qint64 customerInn)
+{
+    AgreementsByKey agreements;
+    query.close();
+    query.sqlClear();
+    query.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA, A.DOCNUMBER, A.AGREEMENTDATE, A.EXECUTER_INN"));
+    query.sqlAdd(QStringLiteral("  from AGREEMENTS A"));
+    query.sqlAdd(QStringLiteral(" where A.CLIENT_INN = :inn and A.ISDELETED = 0"));
+    query.setParam(QStringLiteral("inn"), customerInn);
+    for (query.open(); !query.eof(); query.next()) {
+        const ContractKey key{query.fieldAt(3).toString().trimmed(), int(query.fieldAt(4).toInt64()),
+                              query.fieldAt(5).toInt64()};
+        if (!agreements.contains(key))
+            agreements.insert(key, ContractPresence::Found{query.fieldAt(0).toInt64(), query.fieldAt(1).toInt64(),
+                                                           query.fieldAt(2).toDouble()});
+    }
+    query.close();
+    return agreements;
+}
+
+void runReading(std::shared_ptr<AlreadyInZorvCheck::Reading> reading,
+                std::unique_ptr<AlreadyInZorvCheck::Connection> connection, QString databaseName,
+                std::optional<qint64> customerInn, int connectTimeout)
+{
+    std::optional<AgreementsByKey> agreements;
+    if (customerInn) {
+        connection->db.setConnectTimeoutSeconds(connectTimeout);
+        AgreementsByKey read;
+        if (runOn(*connection, databaseName, {}, [&] { read = readAgreements(connection->query, *customerInn); }))
+            agreements = std::move(read);
+    }
+    std::unique_lock lock(reading->mutex);
+    reading->done = true;
+    if (reading->givenUp) {
+        lock.unlock();
+        connection->db.close();
+    } else {
+        reading->agreements = std::move(agreements);
+        reading->connection = std::move(connection);
+        reading->ended.notify_all();
+        lock.unlock();
+    }
+    --readingThreads;
+}
+
+}  // namespace
+
+AlreadyInZorvCheck::AlreadyInZorvCheck() : connection_(std::make_unique<Connection>()) {}
+
+AlreadyInZorvCheck::~AlreadyInZorvCheck()
+{
+    abandonReading();
+    for (auto& [reading, thread] : givenUp_)
+        thread.join();
+}
+
+int AlreadyInZorvCheck::readingsRunning()
+{
+    return readingThreads.load();
+}
+
+std::unique_ptr<AlreadyInZorvCheck::Connection> AlreadyInZorvCheck::takeConnection()
+{
+    return connection_ ? std::move(connection_) : std::make_unique<Connection>();
+}
+
+void AlreadyInZorvCheck::reapEndedReadings()
+{
+    for (auto it = givenUp_.begin(); it != givenUp_.end();) {
+        bool done = false;
+        {
+            const std::lock_guard lock(it->first->mutex);
+            done = it->first->done;
+        }
+        if (done) {
+            it->second.join();
+            it = givenUp_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString& customerInn)
+{
+    abandonReading();
+    reapEndedReadings();
+    std::optional<qint64> inn;
+    try {
+        inn = decimalInt64(customerInn);
+    } catch (const std::exception&) {
+        // No customer, no agreements of it: the reading ends at once, unable to run.
+    }
+    reading_ = std::make_shared<Reading>();
+    ++readingThreads;
+    readingThread_ = std::thread(runReading, reading_, takeConnection(), databaseName, inn, connectTimeout_);
+}
+
+bool AlreadyInZorvCheck::readingDone() const
+{
+    if (!reading_)
+        return true;
+    const std::lock_guard lock(reading_->mutex);
+    return reading_->done;
+}
+
+std::optional<QHash<QString, ContractPresence::Found>>
+AlreadyInZorvCheck::finish(const QHash<QString, ContractKey>& keys, BusyWait& wait, const QString& waitText)
+{
+    if (!reading_)
+        return std::nullopt;
+    if (!readingDone()) {
+        const std::shared_ptr<Reading> reading = reading_;
+        try {
+            wait.run(waitText, [reading](WaitSignal& signal) {
+                signal.setWakeUp([reading] {
+                    const std::lock_guard lock(reading->mutex);
+                    reading->ended.notify_all();
+                });
+                {
+                    std::unique_lock lock(reading->mutex);
+                    reading->ended.wait(lock, [&] { return reading->done || signal.cancelled(); });
+                }
+                signal.setWakeUp({});  // not under the reading's lock: cancel() takes the two the other way round
+                if (signal.cancelled())
+                    throw OperationCancelled();
+            });
+        } catch (const std::exception&) {
+            abandonReading();
+            return std::nullopt;
+        }
+    }
+    readingThread_.join();
+    std::optional<AgreementsByKey> agreements = std::move(reading_->agreements);
+    connection_ = std::move(reading_->connection);
+    reading_.reset();
+    if (!agreements)
+        return std::nullopt;
+    return matchContracts(*agreements, keys);
+}
+
+void AlreadyInZorvCheck::abandonReading() noexcept
+{
+    if (!reading_)
+        return;
+    bool done = false;
+    {
+        const std::lock_guard lock(reading_->mutex);
+        done = reading_->done;
+        reading_->givenUp = !done;
+    }
+    if (done) {
+        readingThread_.join();
+        connection_ = std::move(reading_->connection);
+    } else {
+        givenUp_.emplace_back(reading_, std::move(readingThread_));
+    }
+    reading_.reset();
 }
 
 std::optional<QHash<QString, ContractPresence::Found>>
 AlreadyInZorvCheck::find(const QString& databaseName, const QString& customerInn,
                          const QHash<QString, ContractKey>& keys)
 {
-    qint64 inn = 0;
-    try {
-        inn = decimalInt64(customerInn);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    QHash<QString, ContractPresence::Found> found;
-    if (keys.isEmpty())
-        return found;
-
-    // The dates of the grid's contracts bound the agreements fetched.
-    int first = keys.cbegin()->date;
-    int last = first;
-    QHash<QString, QStringList> idsByMatch;
-    idsByMatch.reserve(keys.size());
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        first = std::min(first, it->date);
-        last = std::max(last, it->date);
-        idsByMatch[matchText(it->number, it->date, it->supplierInn)] << it.key();
-    }
-
-    const bool ran = run(databaseName, false, [&] {
-        found.clear();
-        query_.close();
-        query_.sqlClear();
-        query_.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA, A.DOCNUMBER, A.AGREEMENTDATE, A.EXECUTER_INN"));
-        query_.sqlAdd(QStringLiteral("  from AGREEMENTS A"));
-        query_.sqlAdd(QStringLiteral(" where A.CLIENT_INN = :inn and A.ISDELETED = 0"));
-        query_.sqlAdd(QStringLiteral("   and A.AGREEMENTDATE between :first and :last"));
-        query_.setParam(QStringLiteral("inn"), inn);
-        query_.setParam(QStringLiteral("first"), first);
-        query_.setParam(QStringLiteral("last"), last);
-        for (query_.open(); !query_.eof(); query_.next()) {
-            const auto ids = idsByMatch.constFind(matchText(query_.fieldAt(3).toString(),
-                                                            int(query_.fieldAt(4).toInt64()),
-                                                            query_.fieldAt(5).toInt64()));
-            if (ids == idsByMatch.cend())
-                continue;
-            const ContractPresence::Found agreement{query_.fieldAt(0).toInt64(), query_.fieldAt(1).toInt64(),
-                                                    query_.fieldAt(2).toDouble()};
-            for (const QString& id : *ids)
-                if (!found.contains(id))  // the first agreement found is the one named
-                    found.insert(id, agreement);
-        }
-        query_.close();
-    });
-    if (!ran)
-        return std::nullopt;
-    return found;
+    startReading(databaseName, customerInn);
+    return finish(keys, DirectWait::instance(), QString());
 }
 
 std::optional<bool> AlreadyInZorvCheck::agreementExists(const QString& databaseName, qint64 agreementId)
 {
+    abandonReading();
+    std::unique_ptr<Connection> c = takeConnection();
+    c->db.close();  // a fresh connection: the kept one may be the one whose answer was lost
     bool exists = false;
-    const bool ran = run(databaseName, true, [&] {
-        query_.close();
-        query_.sqlClear();
-        query_.sqlAdd(QStringLiteral("select A.ID from AGREEMENTS A where A.ID = :id"));
-        query_.setParam(QStringLiteral("id"), agreementId);
-        query_.open();
-        exists = !query_.eof();
-        query_.close();
+    const bool ran = runOn(*c, databaseName, connect_, [&] {
+        c->query.close();
+        c->query.sqlClear();
+        c->query.sqlAdd(QStringLiteral("select A.ID from AGREEMENTS A where A.ID = :id"));
+        c->query.setParam(QStringLiteral("id"), agreementId);
+        c->query.open();
+        exists = !c->query.eof();
+        c->query.close();
     });
+    connection_ = std::move(c);
     if (!ran)
         return std::nullopt;
     return exists;
+}
+
+void AlreadyInZorvCheck::close() noexcept
+{
+    abandonReading();
+    if (connection_)
+        connection_->db.close();
 }

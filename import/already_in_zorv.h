@@ -1,42 +1,76 @@
 #pragma once
 
+#include "common/busy_wait.h"
 #include "grids/contract_presence.h"
-#include "zorvdb/database.h"
-#include "zorvdb/query.h"
-#include "zorvdb/transaction.h"
 
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <pugixml.hpp>
 
+namespace zorvdb {
+class Database;
+}
+
 // What identifies a contract among the agreements of its customer: the contract number, the
-// contract date as a ZORV date and the supplier's INN.
+// contract date as a ZORV date and the supplier's INN. Numbers are compared without the blanks a
+// hand-typed agreement may carry at either end.
 struct ContractKey {
     QString number;
     int date = 0;
     qint64 supplierInn = 0;
 };
+bool operator==(const ContractKey& a, const ContractKey& b);
+size_t qHash(const ContractKey& key, size_t seed = 0);
 
 // The key of every contract of the list, by contract ID. A contract whose number, date or
 // supplier INN cannot be read has no key: it matches nothing and is never marked.
 QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList);
 
+// The not-deleted agreements of one customer, by the key a contract would match them on; where
+// several share a key, the first one read.
+using AgreementsByKey = QHash<ContractKey, ContractPresence::Found>;
+
+// The agreement each contract matches, by contract ID; contracts matching none are left out.
+QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements,
+                                                       const QHash<QString, ContractKey>& keys);
+
 // Finds which contracts already have an agreement in a ZORV database, whoever wrote it. It works
 // on a connection of its own, so the program's connection stays where the transfer put it; the
 // connection is kept between checks of the same database and re-opened when a statement fails.
+//
+// A refresh starts the reading of the customer's agreements before it asks the web service,
+// so the one statement runs while the answer is on its way and only the matching is left when
+// the contracts are there.
 class AlreadyInZorvCheck {
 public:
     AlreadyInZorvCheck();
+    ~AlreadyInZorvCheck();  // waits for readings still running (at most the connect time-out)
     AlreadyInZorvCheck(const AlreadyInZorvCheck&) = delete;
     AlreadyInZorvCheck& operator=(const AlreadyInZorvCheck&) = delete;
 
-    // The not-deleted agreements of customer `customerInn` that match a key, by contract ID.
-    // One statement for all the contracts. nullopt when the check could not run (no
-    // connection, no customer INN); it never throws.
+    // Starts reading the not-deleted agreements of customer `customerInn` on a thread of its
+    // own; a reading still running is given up. A customer INN that is no number makes the
+    // reading fail at once.
+    void startReading(const QString& databaseName, const QString& customerInn);
+    // Whether the reading started last has ended (or none was started).
+    bool readingDone() const;
+    // Waits for the reading started last, giving up when the wait is cancelled, and matches
+    // the keys against what it read. nullopt when the check could not run (no reading, no
+    // connection, a failed statement, a cancelled wait); it never throws.
+    std::optional<QHash<QString, ContractPresence::Found>> finish(const QHash<QString, ContractKey>& keys,
+                                                                  BusyWait& wait, const QString& waitText);
+    // Gives the reading up: its thread ends on its own and closes its connection.
+    void abandonReading() noexcept;
+
+    // startReading and finish at once, without a window.
     std::optional<QHash<QString, ContractPresence::Found>> find(const QString& databaseName,
                                                                const QString& customerInn,
                                                                const QHash<QString, ContractKey>& keys);
@@ -45,18 +79,29 @@ public:
     // nullopt when that cannot be learnt. Never throws.
     std::optional<bool> agreementExists(const QString& databaseName, qint64 agreementId);
 
-    void close() noexcept { db_.close(); }
+    void close() noexcept;
 
-    // How the connection is opened (the program waits for it in its busy window, with its
-    // timeout); by default a plain open().
+    // How agreementExists opens its connection (the program waits for it in its busy window);
+    // by default a plain open().
     void setConnect(std::function<void(zorvdb::Database&)> connect) { connect_ = std::move(connect); }
+    // The connect time-out of the readings' connections, in seconds; 0: the client's default.
+    void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
+
+    // Readings of any check whose threads have not ended yet: a program that quits must not
+    // run its exit handlers under them.
+    static int readingsRunning();
+
+    struct Connection;
+    struct Reading;
 
 private:
-    template <typename Work>
-    bool run(const QString& databaseName, bool fresh, Work&& work) noexcept;
+    std::unique_ptr<Connection> takeConnection();
+    void reapEndedReadings();
 
     std::function<void(zorvdb::Database&)> connect_;
-    zorvdb::Database db_;
-    zorvdb::Transaction tra_{db_};
-    zorvdb::Query query_{db_, tra_};
+    int connectTimeout_ = 0;
+    std::unique_ptr<Connection> connection_;  // none while a reading has it
+    std::shared_ptr<Reading> reading_;
+    std::thread readingThread_;
+    std::vector<std::pair<std::shared_ptr<Reading>, std::thread>> givenUp_;
 };

@@ -3,12 +3,16 @@
 // question before writing a contract twice, and the check against another year's database.
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
+#include "cancelling_wait.h"
 #include "fake_vws_test_env.h"
 #include "fb_test_server.h"
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
 #include "scripted_boxes.h"
+#include "silent_listener.h"
 #include "vws/data_module.h"
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,29 @@ TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)
     EXPECT_EQ(markedRows(), 0);
     EXPECT_EQ(line(), QStringLiteral("Уже есть в БД ЗОРВ: 0"));
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A ZORV server that takes the connection and never answers: the refresh itself is not held up by
+// it; the wait for the agreements, once the contracts are there, can be given up, and then the
+// grid stands unmarked with the line saying why, and no box.
+TEST_F(AlreadyInZorvRoad, AHangingDatabaseCanBeGivenUpWithoutLosingTheRefresh)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.listening());
+    openProgramSettings()->setValue(QStringLiteral("DbConnectTimeout"), 4);  // bounds the given-up reading's thread
+    logic.location.serverHost = QStringLiteral("127.0.0.1/%1").arg(silent.port());
+    CancellingWait wait(1500);
+    logic.setBusyWait(wait);
+
+    logic.ContractsUpdateBtnClick();
+    EXPECT_TRUE(logic.controls.contractImportEnabled);
+    EXPECT_GE(logic.contractsGrid.dataRowCount(), 2);
+    EXPECT_EQ(wait.texts.last(), QStringLiteral("Проверка: какие контракты уже есть в БД ЗОРВ…"));
+    EXPECT_EQ(wait.afterCancel.size(), 1u) << wait.texts.join(u'\n').toStdString();
+    EXPECT_EQ(markedRows(), 0);
+    EXPECT_EQ(line(), QStringLiteral("Нет связи с БД ЗОРВ: не проверено, какие контракты там уже есть"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
+    logic.setBusyWait(DirectWait::instance());
 }
 
 }  // namespace
