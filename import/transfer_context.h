@@ -56,7 +56,7 @@ struct TransferContext {
     // Where each contract's outcome is recorded to last; none: not recorded.
     TransferJournal* journal = nullptr;
     // The ERP user named in the journal.
-    QString userName;
+    QString userName{};
     // What the database already holds of the grid's contracts: marked tagged contracts are asked
     // about before the run, and a contract left in doubt is marked. None: no such question.
     ContractPresence* presence = nullptr;
