@@ -158,8 +158,9 @@ TEST(TransferWindow, EndingTheProgramDuringARunStopsItThenCloses)
 
         window.findChild<QPushButton*>(QStringLiteral("ContractImport"))->click();
 
-        if (c.bySignal)
+        if (c.bySignal) {
             EXPECT_TRUE(signalled);
+        }
         EXPECT_EQ(ender.connected, (QList<bool>{true, true, true}));  // contracts 1, 2 and the stop
         EXPECT_EQ(zorv.rows(QStringLiteral("select DOCNUMBER from AGREEMENTS order by ID")).size(), 2);
         EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from PAYMENTSCHEDULE")).toInt64(), 4);
