@@ -14,6 +14,9 @@ FakeVwsServer::FakeVwsServer(const QString& certFile, const QString& keyFile)
                                  keyFile.toStdString());
     // Short keep-alive: a client that keeps its connection open does not hold up stop().
     server_->set_keep_alive_timeout(1);
+    // An answer goes out as headers and body in separate writes; with Nagle on, the body waited
+    // for the client's delayed acknowledgement now and then, 40 ms on loopback.
+    server_->set_tcp_nodelay(true);
 
     server_->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest recorded;
