@@ -95,13 +95,20 @@ inline void appendElement(QByteArray& out, const char* name, const QByteArray& t
     out += '>';
 }
 
-// One contract of three lines, as the service writes it (about 1.7 KB).
-inline void appendContract(QByteArray& doc, int i)
+// The number of contract i.
+inline QByteArray contractNumber(int i)
+{
+    return "0173200001424" + QByteArray::number(i).rightJustified(6, '0');
+}
+
+// One contract of three lines, as the service writes it (about 1.7 KB), of the supplier with
+// INN 7712345678 and the customer with INN 7701234567.
+inline void appendContract(QByteArray& doc, int i, const QByteArray& docDate = "2024-03-12")
 {
     const QByteArray n = QByteArray::number(i);
     doc += "   <CONTRACT ID=\"" + QByteArray::number(900000 + i) + "\">\n    ";
-    appendElement(doc, "DOC_NUMBER", "0173200001424" + n.rightJustified(6, '0'));
-    appendElement(doc, "DOC_DATE", "2024-03-12");
+    appendElement(doc, "DOC_NUMBER", contractNumber(i));
+    appendElement(doc, "DOC_DATE", docDate);
     appendElement(doc, "DOC_SUMM", "1" + n + "250,50");
     appendElement(doc, "SUPP_CODE", "ООО «Альфа-Снаб» " + n);
     appendElement(doc, "DOC_SUBJ", "Поставка канцелярских товаров и расходных материалов для нужд учреждения, партия " + n);
