@@ -126,7 +126,7 @@ void MainLogic::finishAlreadyInZorvCheck()
 {
     std::optional<QHash<QString, ContractPresence::Found>> found;
     try {
-        found = alreadyInZorv_.finish(contractKeys(contractList(dm_.XMLDocumentVWS)), *wait_,
+        found = alreadyInZorv_.finish(contractList(dm_.XMLDocumentVWS), *wait_,
                                       QStringLiteral("Проверка: какие контракты уже есть в БД ЗОРВ…"));
     } catch (const std::exception&) {
         // No contract document: nothing that could be checked.

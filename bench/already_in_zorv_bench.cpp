@@ -4,7 +4,7 @@
 // - the reading of the customer's agreements, which a refresh starts before it asks the web
 //   service, so that it runs while the answer is on its way;
 // - what is left once the answer is there: the keys of the contracts read from the contract
-//   document, and the matching against what was read.
+//   document and matched against what was read.
 // The first check attaches; later ones reuse the connection, as refreshes after the first do.
 // The database is fresh, on a private server (scripts/fbserver.sh) started here and stopped at
 // the end. Best of several rounds.
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("no document");
 
         AlreadyInZorvCheck check;
-        double firstMs = 0, readBest = 1e9, keysBest = 1e9, matchBest = 1e9, afterBest = 1e9;
+        double firstMs = 0, readBest = 1e9, matchBest = 1e9;
         int found = 0;
         for (int round = 0; round <= rounds; ++round) {
             const double readMs = bench::millisecondsOf([&] {
@@ -111,11 +111,9 @@ int main(int argc, char** argv)
                 while (!check.readingDone())
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
             });
-            QHash<QString, ContractKey> keys;
-            const double keysMs = bench::millisecondsOf([&] { keys = contractKeys(contractList(doc)); });
             std::optional<QHash<QString, ContractPresence::Found>> result;
-            const double matchMs =
-                bench::millisecondsOf([&] { result = check.finish(keys, DirectWait::instance(), QString()); });
+            const double matchMs = bench::millisecondsOf(
+                [&] { result = check.finish(contractList(doc), DirectWait::instance(), QString()); });
             if (!result)
                 throw std::runtime_error("the check could not run");
             found = int(result->size());
@@ -124,9 +122,7 @@ int main(int argc, char** argv)
                 continue;
             }
             readBest = std::min(readBest, readMs);
-            keysBest = std::min(keysBest, keysMs);
             matchBest = std::min(matchBest, matchMs);
-            afterBest = std::min(afterBest, keysMs + matchMs);
         }
         check.close();
         fbserver({QStringLiteral("stop")});
@@ -135,9 +131,8 @@ int main(int argc, char** argv)
                     agreements, found);
         std::printf("  reading the agreements     %8.1f ms (during the web exchange; connection kept)\n", readBest);
         std::printf("  first reading, with attach %8.1f ms\n", firstMs);
-        std::printf("  keys from the document     %8.1f ms\n", keysBest);
-        std::printf("  matching                   %8.1f ms\n", matchBest);
-        std::printf("  left after the answer      %8.1f ms (best of %d)\n", afterBest, rounds);
+        std::printf("  left after the answer      %8.1f ms (the contracts' keys matched; best of %d)\n", matchBest,
+                    rounds);
         return found == matching ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "already_in_zorv_bench: %s\n", e.what());

@@ -6,6 +6,8 @@
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
 
+#include <QThread>
+
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -22,35 +24,36 @@ size_t qHash(const ContractKey& key, size_t seed)
     return qHashMulti(seed, key.number, key.date, key.supplierInn);
 }
 
-QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList)
+namespace {
+
+std::optional<ContractKey> contractKey(pugi::xml_node element)
 {
-    QHash<QString, ContractKey> keys;
+    try {
+        const ContractReader contract(element);
+        return ContractKey{contract.text("DOC_NUMBER").trimmed(), get_zorv_date(contract.value("DOC_DATE")),
+                           decimalInt64(contract.text("SUPP_INN"))};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements, pugi::xml_node contractList)
+{
+    QHash<QString, ContractPresence::Found> found;
+    if (agreements.isEmpty())
+        return found;
     for (pugi::xml_node element : contractList.children()) {
         const pugi::xml_attribute id = element.attribute("ID");
         if (!id)
             continue;
-        try {
-            const ContractReader contract(element);
-            ContractKey key;
-            key.number = contract.text("DOC_NUMBER").trimmed();
-            key.date = get_zorv_date(contract.value("DOC_DATE"));
-            key.supplierInn = decimalInt64(contract.text("SUPP_INN"));
-            keys.insert(QString::fromUtf8(id.value()), key);
-        } catch (const std::exception&) {
-            // The transfer reports what is wrong with such a contract; here it simply has no key.
-        }
-    }
-    return keys;
-}
-
-QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements,
-                                                       const QHash<QString, ContractKey>& keys)
-{
-    QHash<QString, ContractPresence::Found> found;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        const auto agreement = agreements.constFind(*it);
+        const std::optional<ContractKey> key = contractKey(element);
+        if (!key)
+            continue;
+        const auto agreement = agreements.constFind(*key);
         if (agreement != agreements.cend())
-            found.insert(it.key(), *agreement);
+            found.insert(QString::fromUtf8(id.value()), *agreement);
     }
     return found;
 }
@@ -157,7 +160,7 @@ AlreadyInZorvCheck::~AlreadyInZorvCheck()
 {
     abandonReading();
     for (auto& [reading, thread] : givenUp_)
-        thread.join();
+        thread->wait();
 }
 
 int AlreadyInZorvCheck::readingsRunning()
@@ -179,7 +182,7 @@ void AlreadyInZorvCheck::reapEndedReadings()
             done = it->first->done;
         }
         if (done) {
-            it->second.join();
+            it->second->wait();
             it = givenUp_.erase(it);
         } else {
             ++it;
@@ -199,7 +202,8 @@ void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString
     }
     reading_ = std::make_shared<Reading>();
     ++readingThreads;
-    readingThread_ = std::thread(runReading, reading_, takeConnection(), databaseName, inn, connectTimeout_);
+    readingThread_.reset(QThread::create(runReading, reading_, takeConnection(), databaseName, inn, connectTimeout_));
+    readingThread_->start(QThread::IdlePriority);
 }
 
 bool AlreadyInZorvCheck::readingDone() const
@@ -211,7 +215,7 @@ bool AlreadyInZorvCheck::readingDone() const
 }
 
 std::optional<QHash<QString, ContractPresence::Found>>
-AlreadyInZorvCheck::finish(const QHash<QString, ContractKey>& keys, BusyWait& wait, const QString& waitText)
+AlreadyInZorvCheck::finish(pugi::xml_node contractList, BusyWait& wait, const QString& waitText)
 {
     if (!reading_)
         return std::nullopt;
@@ -236,13 +240,14 @@ AlreadyInZorvCheck::finish(const QHash<QString, ContractKey>& keys, BusyWait& wa
             return std::nullopt;
         }
     }
-    readingThread_.join();
+    readingThread_->wait();
+    readingThread_.reset();
     std::optional<AgreementsByKey> agreements = std::move(reading_->agreements);
     connection_ = std::move(reading_->connection);
     reading_.reset();
     if (!agreements)
         return std::nullopt;
-    return matchContracts(*agreements, keys);
+    return matchContracts(*agreements, contractList);
 }
 
 void AlreadyInZorvCheck::abandonReading() noexcept
@@ -256,7 +261,8 @@ void AlreadyInZorvCheck::abandonReading() noexcept
         reading_->givenUp = !done;
     }
     if (done) {
-        readingThread_.join();
+        readingThread_->wait();
+        readingThread_.reset();
         connection_ = std::move(reading_->connection);
     } else {
         givenUp_.emplace_back(reading_, std::move(readingThread_));
@@ -266,10 +272,10 @@ void AlreadyInZorvCheck::abandonReading() noexcept
 
 std::optional<QHash<QString, ContractPresence::Found>>
 AlreadyInZorvCheck::find(const QString& databaseName, const QString& customerInn,
-                         const QHash<QString, ContractKey>& keys)
+                         pugi::xml_node contractList)
 {
     startReading(databaseName, customerInn);
-    return finish(keys, DirectWait::instance(), QString());
+    return finish(contractList, DirectWait::instance(), QString());
 }
 
 std::optional<bool> AlreadyInZorvCheck::agreementExists(const QString& databaseName, qint64 agreementId)

@@ -10,10 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
+
+class QThread;
 
 namespace zorvdb {
 class Database;
@@ -30,17 +31,13 @@ struct ContractKey {
 bool operator==(const ContractKey& a, const ContractKey& b);
 size_t qHash(const ContractKey& key, size_t seed = 0);
 
-// The key of every contract of the list, by contract ID. A contract whose number, date or
-// supplier INN cannot be read has no key: it matches nothing and is never marked.
-QHash<QString, ContractKey> contractKeys(pugi::xml_node contractList);
-
 // The not-deleted agreements of one customer, by the key a contract would match them on; where
 // several share a key, the first one read.
 using AgreementsByKey = QHash<ContractKey, ContractPresence::Found>;
 
-// The agreement each contract matches, by contract ID; contracts matching none are left out.
-QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements,
-                                                       const QHash<QString, ContractKey>& keys);
+// The agreement each contract of the list matches, by contract ID. A contract whose number,
+// date or supplier INN cannot be read matches nothing: the transfer reports what is wrong with it.
+QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements, pugi::xml_node contractList);
 
 // Finds which contracts already have an agreement in a ZORV database, whoever wrote it. It works
 // on a connection of its own, so the program's connection stays where the transfer put it; the
@@ -57,23 +54,24 @@ public:
     AlreadyInZorvCheck& operator=(const AlreadyInZorvCheck&) = delete;
 
     // Starts reading the not-deleted agreements of customer `customerInn` on a thread of its
-    // own; a reading still running is given up. A customer INN that is no number makes the
+    // own, at idle priority: it takes only the time the refresh leaves over. A reading still
+    // running is given up. A customer INN that is no number makes the
     // reading fail at once.
     void startReading(const QString& databaseName, const QString& customerInn);
     // Whether the reading started last has ended (or none was started).
     bool readingDone() const;
     // Waits for the reading started last, giving up when the wait is cancelled, and matches
-    // the keys against what it read. nullopt when the check could not run (no reading, no
+    // the contracts of the list against what it read. nullopt when the check could not run (no reading, no
     // connection, a failed statement, a cancelled wait); it never throws.
-    std::optional<QHash<QString, ContractPresence::Found>> finish(const QHash<QString, ContractKey>& keys,
-                                                                  BusyWait& wait, const QString& waitText);
+    std::optional<QHash<QString, ContractPresence::Found>> finish(pugi::xml_node contractList, BusyWait& wait,
+                                                                  const QString& waitText);
     // Gives the reading up: its thread ends on its own and closes its connection.
     void abandonReading() noexcept;
 
     // startReading and finish at once, without a window.
     std::optional<QHash<QString, ContractPresence::Found>> find(const QString& databaseName,
                                                                const QString& customerInn,
-                                                               const QHash<QString, ContractKey>& keys);
+                                                               pugi::xml_node contractList);
 
     // Whether the agreement `agreementId` is in the database, asked on a fresh connection;
     // nullopt when that cannot be learnt. Never throws.
@@ -102,6 +100,6 @@ private:
     int connectTimeout_ = 0;
     std::unique_ptr<Connection> connection_;  // none while a reading has it
     std::shared_ptr<Reading> reading_;
-    std::thread readingThread_;
-    std::vector<std::pair<std::shared_ptr<Reading>, std::thread>> givenUp_;
+    std::unique_ptr<QThread> readingThread_;
+    std::vector<std::pair<std::shared_ptr<Reading>, std::unique_ptr<QThread>>> givenUp_;
 };

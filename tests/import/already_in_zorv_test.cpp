@@ -42,14 +42,15 @@ class AlreadyInZorvTest : public TransferTest {
 protected:
     std::optional<QHash<QString, ContractPresence::Found>> check(const QString& databaseName)
     {
-        return alreadyInZorv.find(databaseName, kCustomerInn, contractKeys(contractList(dm.XMLDocumentVWS)));
+        return alreadyInZorv.find(databaseName, kCustomerInn, contractList(dm.XMLDocumentVWS));
     }
 
     AlreadyInZorvCheck alreadyInZorv;
 };
 
 // An agreement typed into ZORV by hand counts when customer, number, date and supplier INN are
-// those of the contract and it is not deleted; a difference in any one of them does not.
+// those of the contract and it is not deleted; a difference in any one of them does not. Blanks
+// typed around the number do not count as a difference.
 TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
 {
     struct Case {
@@ -59,6 +60,7 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
         int date;
         int deleted;
         bool marks;
+        const char* numberFormat = "К-%1";
     };
     const Case cases[] = {
         {"SAME", 7701234567, 7712345678, 20260315, 0, true},
@@ -66,6 +68,7 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
         {"OTHERDATE", 7701234567, 7712345678, 20260316, 0, false},
         {"OTHERCUSTOMER", 7709876543, 7712345678, 20260315, 0, false},
         {"DELETED", 7701234567, 7712345678, 20260315, 1, false},
+        {"PADDED", 7701234567, 7712345678, 20260315, 0, true, "  К-%1 "},
     };
     std::vector<contractxml::Contract> contracts;
     int id = 500;
@@ -73,10 +76,10 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
         contracts.push_back(contract(QString::fromLatin1(c.id)));
         fresh.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE, "
                                   "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values "
-                                  "(%1, %2, 1234.56, 'К-%3', %4, %5, %6, %7, 1)")
+                                  "(%1, %2, 1234.56, '%3', %4, %5, %6, %7, 1)")
                        .arg(id)
                        .arg(id + 7000)
-                       .arg(QString::fromLatin1(c.id))
+                       .arg(QString::fromUtf8(c.numberFormat).arg(QString::fromLatin1(c.id)))
                        .arg(c.date)
                        .arg(c.clientInn)
                        .arg(c.executerInn)
@@ -100,7 +103,7 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
     presence.setChecked(*found);
     EXPECT_EQ(presence.toolTip(QStringLiteral("SAME")),
               QStringLiteral("Уже есть в БД ЗОРВ: внутренний номер 7500, ID 500, сумма 1234,56"));
-    EXPECT_EQ(presence.statusLine(contractsGrid), QStringLiteral("Уже есть в БД ЗОРВ: 1"));
+    EXPECT_EQ(presence.statusLine(contractsGrid), QStringLiteral("Уже есть в БД ЗОРВ: 2"));
 
     // A contract the transfer writes is found by the next check, the others stay as they were.
     contractsGrid.setMark(contractsGrid.dataRowCount(), kMarkTagged);
@@ -109,7 +112,7 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
     const auto after = check(where.databaseNameFor(kYear));
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->contains(QStringLiteral("NEW")));
-    EXPECT_EQ(after->size(), 2);
+    EXPECT_EQ(after->size(), 3);
 }
 
 TEST_F(AlreadyInZorvTest, WithoutADatabaseTheCheckSaysSoAndMarksNothing)
@@ -117,7 +120,7 @@ TEST_F(AlreadyInZorvTest, WithoutADatabaseTheCheckSaysSoAndMarksNothing)
     load({contract(QStringLiteral("A"))});
     EXPECT_FALSE(check(QStringLiteral("localhost:C:\\Nowhere\\karvex1999.gdb")).has_value());
     EXPECT_FALSE(alreadyInZorv.find(where.databaseNameFor(kYear), QString(),
-                                    contractKeys(contractList(dm.XMLDocumentVWS)))
+                                    contractList(dm.XMLDocumentVWS))
                      .has_value());
     EXPECT_TRUE(boxes.shown.isEmpty());
 
