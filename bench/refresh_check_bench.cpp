@@ -7,7 +7,10 @@
 // and the median times and within each round) is the check's cost. The first round opens the
 // check's connection: it is shown on its own and left out of the figures.
 // The database is fresh, on a private server (scripts/fbserver.sh) started here and stopped at
-// the end, reached by the program's own name for it (localhost:C:\...\karvexYYYY.gdb).
+// the end, reached by the program's own name for it (localhost:C:\...\karvexYYYY.gdb). Here the
+// service and the database server share the machine with the program, so the reading the check
+// does in the background competes with the refresh for the processor; the rounds are many
+// because that makes single figures swing.
 // Usage: refresh_check_bench [contracts] [agreements] [rounds]
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int contracts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int agreements = argc > 2 ? std::max(0, std::atoi(argv[2])) : 20000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
     const int matching = std::min(contracts / 2, agreements / 2);
 
     const bench::FbServer server{QStringLiteral(ZV_FB_SCRIPT), QStringLiteral(ZV_BENCH_FB_ROOT), 3059};
