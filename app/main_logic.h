@@ -58,7 +58,6 @@ public:
     // The year list's choice changed.
     void ContractYearChange(int index);
 
-
     // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
     // between fields); a file that cannot be written is an AppError.
     void SaveLogAs(const QString& path) const;

@@ -9,13 +9,11 @@
 // The database is fresh, on a private server (scripts/fbserver.sh) started here and stopped at
 // the end. Best of several rounds.
 // Usage: already_in_zorv_bench [contracts] [agreements] [rounds]
+#include "bench_agreements.h"
 #include "bench_support.h"
 #include "import/already_in_zorv.h"
 #include "import/contract_reader.h"
 #include "vws/doc_reader.h"
-#include "zorvdb/database.h"
-#include "zorvdb/query.h"
-#include "zorvdb/transaction.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -56,30 +54,6 @@ QString contractsXml(int contracts)
     return out + QStringLiteral("</CONTRACTS></MESSAGE></ROOT>");
 }
 
-// Agreements 1..n: every other one of the first 2 * matching is a contract's own (same number,
-// date and supplier); the rest have numbers no contract carries.
-void fillAgreements(const QString& name, int agreements, int matching)
-{
-    zorvdb::Database db;
-    db.setDatabaseName(name);
-    db.open();
-    zorvdb::Transaction tra(db);
-    zorvdb::Query q(db, tra);
-    q.sqlAdd(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE,"));
-    q.sqlAdd(QStringLiteral("  CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF)"));
-    q.sqlAdd(QStringLiteral("values (:id, :inner, 1234.56, :num, :date, 7701234567, 7712345678, 0, 1)"));
-    for (int i = 1; i <= agreements; ++i) {
-        const bool own = i <= 2 * matching && i % 2 == 0;
-        const int k = own ? i / 2 : i;
-        q.setParam(QStringLiteral("id"), i);
-        q.setParam(QStringLiteral("inner"), i + 1000);
-        q.setParam(QStringLiteral("num"), (own ? QStringLiteral("К-%1") : QStringLiteral("Р-%1")).arg(k));
-        q.setParam(QStringLiteral("date"), 20260000 + (k % 12 + 1) * 100 + k % 28 + 1);
-        q.execSQL();
-    }
-    tra.commit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +70,9 @@ int main(int argc, char** argv)
         const QString file = dir.filePath(QStringLiteral("karvex2026.gdb"));
         fbserver({QStringLiteral("createdb"), file, QStringLiteral("2026")});
         const QString name = QStringLiteral("localhost/%1:%2").arg(kPort).arg(file);
-        fillAgreements(name, agreements, matching);
+        bench::fillAgreements(
+            name, agreements, matching, kCustomerInn.toLongLong(), [](int k) { return QStringLiteral("К-%1").arg(k); },
+            [](int k) { return 20260000 + (k % 12 + 1) * 100 + k % 28 + 1; });
 
         pugi::xml_document doc;
         if (!loadDocumentText(doc, contractsXml(contracts)))

@@ -15,14 +15,12 @@
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "bench_contracts.h"
+#include "bench_agreements.h"
 #include "bench_support.h"
 #include "fake_vws_test_env.h"
 #include "grids/grid_operations.h"
 #include "vws/contracts_query.h"
 #include "vws/data_module.h"
-#include "zorvdb/database.h"
-#include "zorvdb/query.h"
-#include "zorvdb/transaction.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -61,32 +59,6 @@ QByteArray contractsDocument(int contracts)
     for (int i = 1; i <= contracts; ++i)
         bench::appendContract(doc, i, isoDateOf(i));
     return doc + "  </CONTRACTS>\n </MESSAGE>\n</RESULT>\n";
-}
-
-// Agreements 1..n of the customer: every other one of the first 2 * matching is a contract's own
-// (same number, date and supplier); the rest have numbers no contract carries.
-void fillAgreements(const QString& name, int agreements, int matching)
-{
-    zorvdb::Database db;
-    db.setDatabaseName(name);
-    db.open();
-    zorvdb::Transaction tra(db);
-    zorvdb::Query q(db, tra);
-    q.sqlAdd(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE,"));
-    q.sqlAdd(QStringLiteral("  CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF)"));
-    q.sqlAdd(QStringLiteral("values (:id, :inner, 1234.56, :num, :date, :client, 7712345678, 0, 1)"));
-    for (int i = 1; i <= agreements; ++i) {
-        const bool own = i <= 2 * matching && i % 2 == 0;
-        const int k = own ? i / 2 : i;
-        q.setParam(QStringLiteral("id"), i);
-        q.setParam(QStringLiteral("inner"), i + 1000);
-        q.setParam(QStringLiteral("num"), own ? QString::fromLatin1(bench::contractNumber(k))
-                                              : QStringLiteral("Р-%1").arg(k));
-        q.setParam(QStringLiteral("date"), zorvDateOf(k));
-        q.setParam(QStringLiteral("client"), kCustomerInn.toLongLong());
-        q.execSQL();
-    }
-    tra.commit();
 }
 
 // Any box means the run met something it did not expect.
@@ -144,7 +116,9 @@ int main(int argc, char** argv)
         server.run({QStringLiteral("createdb"), file, QString::number(kYear)});
         server.run({QStringLiteral("alias"), ZorvLocation::defaultDirectory() + QStringLiteral("karvex%1.gdb").arg(kYear),
                     file});
-        fillAgreements(server.databaseName(file), agreements, matching);
+        bench::fillAgreements(
+            server.databaseName(file), agreements, matching, kCustomerInn.toLongLong(),
+            [](int k) { return QString::fromLatin1(bench::contractNumber(k)); }, zorvDateOf);
 
         FakeVwsTestEnv env;
         env.server().addAccount(kUser, kPassword);

@@ -73,6 +73,12 @@ struct AlreadyInZorvCheck::Reading {
     bool givenUp = false;
     std::optional<AgreementsByKey> agreements;  // nullopt: it could not run
     std::unique_ptr<Connection> connection;     // handed back when done, unless given up
+
+    bool isDone()
+    {
+        const std::lock_guard lock(mutex);
+        return done;
+    }
 };
 
 namespace {
@@ -176,12 +182,7 @@ std::unique_ptr<AlreadyInZorvCheck::Connection> AlreadyInZorvCheck::takeConnecti
 void AlreadyInZorvCheck::reapEndedReadings()
 {
     for (auto it = givenUp_.begin(); it != givenUp_.end();) {
-        bool done = false;
-        {
-            const std::lock_guard lock(it->first->mutex);
-            done = it->first->done;
-        }
-        if (done) {
+        if (it->first->isDone()) {
             it->second->wait();
             it = givenUp_.erase(it);
         } else {
@@ -208,10 +209,17 @@ void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString
 
 bool AlreadyInZorvCheck::readingDone() const
 {
-    if (!reading_)
-        return true;
-    const std::lock_guard lock(reading_->mutex);
-    return reading_->done;
+    return !reading_ || reading_->isDone();
+}
+
+std::optional<AgreementsByKey> AlreadyInZorvCheck::collectEndedReading()
+{
+    readingThread_->wait();
+    readingThread_.reset();
+    connection_ = std::move(reading_->connection);
+    std::optional<AgreementsByKey> agreements = std::move(reading_->agreements);
+    reading_.reset();
+    return agreements;
 }
 
 std::optional<QHash<QString, ContractPresence::Found>>
@@ -240,11 +248,7 @@ AlreadyInZorvCheck::finish(pugi::xml_node contractList, BusyWait& wait, const QS
             return std::nullopt;
         }
     }
-    readingThread_->wait();
-    readingThread_.reset();
-    std::optional<AgreementsByKey> agreements = std::move(reading_->agreements);
-    connection_ = std::move(reading_->connection);
-    reading_.reset();
+    const std::optional<AgreementsByKey> agreements = collectEndedReading();
     if (!agreements)
         return std::nullopt;
     return matchContracts(*agreements, contractList);
@@ -261,13 +265,10 @@ void AlreadyInZorvCheck::abandonReading() noexcept
         reading_->givenUp = !done;
     }
     if (done) {
-        readingThread_->wait();
-        readingThread_.reset();
-        connection_ = std::move(reading_->connection);
+        collectEndedReading();
     } else {
-        givenUp_.emplace_back(reading_, std::move(readingThread_));
+        givenUp_.emplace_back(std::move(reading_), std::move(readingThread_));
     }
-    reading_.reset();
 }
 
 std::optional<QHash<QString, ContractPresence::Found>>

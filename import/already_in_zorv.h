@@ -94,6 +94,9 @@ public:
 
 private:
     std::unique_ptr<Connection> takeConnection();
+    // Waits for the thread of the reading started last, which has ended, takes its connection
+    // back and returns what it read.
+    std::optional<AgreementsByKey> collectEndedReading();
     void reapEndedReadings();
 
     std::function<void(zorvdb::Database&)> connect_;
