@@ -141,6 +141,61 @@ void MainLogic::finishAlreadyInZorvCheck()
 
 namespace {
 
+// Notes whether the user gave the wait up.
+class NotingWait : public BusyWait {
+public:
+    explicit NotingWait(BusyWait& shown) : shown_(shown) {}
+    void run(const QString& what, const std::function<void(WaitSignal&)>& call) override
+    {
+        try {
+            shown_.run(what, call);
+        } catch (const OperationCancelled&) {
+            cancelled = true;
+            throw;
+        }
+    }
+    bool cancelled = false;
+
+private:
+    BusyWait& shown_;
+};
+
+}  // namespace
+
+bool MainLogic::refreshAlreadyInZorv()
+{
+    // A contract left in doubt stays so until what settles it has run: a match by key does not.
+    QList<std::pair<QString, qint64>> inDoubt;
+    for (int r = 1; r <= contractsGrid.dataRowCount(); ++r) {
+        const QString id = contractIdOfRow(contractsGrid, r);
+        if (const auto d = presence.inDoubt(id))
+            inDoubt.append({id, d->agreementId});
+    }
+    startReadingAgreements();
+    NotingWait wait(*wait_);
+    std::optional<QHash<QString, ContractPresence::Found>> found;
+    try {
+        found = alreadyInZorv_.finish(contractList(dm_.XMLDocumentVWS), wait,
+                                      QStringLiteral("Проверка: какие контракты уже есть в БД ЗОРВ…"));
+    } catch (const std::exception&) {
+        alreadyInZorv_.abandonReading();
+    }
+    if (wait.cancelled)
+        return false;
+    // A reading that could not run leaves the marks as they were: the question goes by them, and
+    // each contract's own look before its insert still finds what they miss.
+    if (found) {
+        presence.setChecked(std::move(*found));
+        for (const auto& [id, agreementId] : inDoubt)
+            if (!presence.found(id))
+                presence.setInDoubt(id, agreementId);
+    }
+    emit contractsGrid.repaintRequested();
+    return true;
+}
+
+namespace {
+
 // The window's progress, and a stop asked for from elsewhere (the program being closed).
 class StoppableProgress : public TransferProgress {
 public:
@@ -184,6 +239,7 @@ void MainLogic::ContractImportClick()
     context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
         return alreadyInZorv_.agreementExists(databaseName, agreementId);
     };
+    context.refreshPresence = [this] { return refreshAlreadyInZorv(); };
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
         MainLogic& logic;

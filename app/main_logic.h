@@ -96,4 +96,7 @@ private:
     // marks and the line under it says so.
     void startReadingAgreements();
     void finishAlreadyInZorvCheck();
+    // The check again, when the transfer starts; false when the user gave it up. A check that
+    // cannot run keeps the marks there are.
+    bool refreshAlreadyInZorv();
 };

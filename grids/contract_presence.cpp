@@ -42,6 +42,12 @@ void ContractPresence::setCheckFailed()
     emit changed();
 }
 
+void ContractPresence::setFound(const QString& contractId, Found agreement)
+{
+    found_.insert(contractId, agreement);
+    emit changed();
+}
+
 void ContractPresence::setInDoubt(const QString& contractId, qint64 agreementId)
 {
     inDoubt_.insert(contractId, InDoubt{agreementId});

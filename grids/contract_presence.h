@@ -39,6 +39,8 @@ public:
     void setChecked(QHash<QString, Found> found);
     // No marks: the check could not run.
     void setCheckFailed();
+    // Marks one contract as found, beside the marks of the last check.
+    void setFound(const QString& contractId, Found agreement);
     // Marks one contract as in doubt, beside the marks of the last check.
     void setInDoubt(const QString& contractId, qint64 agreementId);
 

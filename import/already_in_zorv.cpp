@@ -39,6 +39,11 @@ std::optional<ContractKey> contractKey(pugi::xml_node element)
 
 }  // namespace
 
+std::optional<ContractKey> contractKeyOf(pugi::xml_node element)
+{
+    return contractKey(element);
+}
+
 QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& agreements, pugi::xml_node contractList)
 {
     QHash<QString, ContractPresence::Found> found;

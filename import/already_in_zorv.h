@@ -31,6 +31,9 @@ struct ContractKey {
 bool operator==(const ContractKey& a, const ContractKey& b);
 size_t qHash(const ContractKey& key, size_t seed = 0);
 
+// The key of a contract element; nullopt when its number, date or supplier INN cannot be read.
+std::optional<ContractKey> contractKeyOf(pugi::xml_node element);
+
 // The not-deleted agreements of one customer, by the key a contract would match them on; where
 // several share a key, the first one read.
 using AgreementsByKey = QHash<ContractKey, ContractPresence::Found>;

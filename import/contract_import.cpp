@@ -10,9 +10,11 @@
 #include "import/agreement_row.h"
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
+#include "import/customer_lock.h"
 #include "import/payment_schedule.h"
 #include "import/transfer_journal.h"
 #include "vws/data_module.h"
+#include "zorvdb/db_error.h"
 
 #include <algorithm>
 #include <exception>
@@ -38,6 +40,14 @@ void rollbackQuietly(Transaction& tra) noexcept
     }
 }
 
+// The outcome of a contract that another program wrote while this run went on.
+QString alreadyWrittenText(const ContractPresence::Found& agreement)
+{
+    return QStringLiteral("Пропущен: уже есть в БД ЗОРВ (внутренний номер %1, ID %2)")
+        .arg(agreement.innerNumber)
+        .arg(agreement.agreementId);
+}
+
 // Outcome texts of a contract whose commit lost its answer.
 QString inDoubtWrittenText()
 {
@@ -51,7 +61,12 @@ QString inDoubtUnknownText()
 
 class TransferRun {
 public:
-    TransferRun(TransferContext& ctx, int year) : ctx_(ctx), dm_(ctx.dataModule), year_(year) {}
+    // writeFound: what the user answered for contracts already in the database; it also holds
+    // for one that another program writes while this run goes.
+    TransferRun(TransferContext& ctx, int year, bool writeFound)
+        : ctx_(ctx), dm_(ctx.dataModule), year_(year), writeFound_(writeFound)
+    {
+    }
 
     void run(const std::vector<int>& taggedRows)
     {
@@ -86,6 +101,7 @@ private:
                       ctx_.contractsGrid.cell(3, row)};
         const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, row);
         bool statementCancelled = false;
+        std::optional<ContractPresence::Found> alreadyWritten;
         try {
             // The database work may run on a worker thread: it touches neither grid nor counter.
             bool committed = false;
@@ -94,7 +110,26 @@ private:
                 const ContractReader contract(element);
                 log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
 
-                resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
+                for (;;) {
+                    resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
+                    if (failure.code != 0 || !parties_.customerOrg)
+                        break;
+                    try {
+                        alreadyWritten = lockCustomerAndFindAgreement(dm_.IBQuery_Dict, *parties_.customerOrg,
+                                                                      element, !writeFound_);
+                        break;
+                    } catch (const DbError& e) {
+                        // Another program has written for this customer since the transaction
+                        // began: again, in a transaction that sees what it wrote.
+                        if (!e.updateConflict())
+                            throw;
+                        rollbackQuietly(tra);
+                    }
+                }
+                if (alreadyWritten) {
+                    rollbackQuietly(tra);
+                    return;
+                }
                 qint64 agreementId = 0;
                 if (failure.code == 0)
                     agreementId = insertAgreement(dm_.IBQuery_Dict, dm_.IBQuery_Master, contract, parties_, failure);
@@ -134,6 +169,17 @@ private:
                 ++ctx_.failCnt.count;
                 logEntry(log, failure);
                 return false;
+            }
+            if (alreadyWritten) {
+                // Written by another program since the question: neither written again nor
+                // counted as a failure; the row stays, untagged, marked as in the database.
+                if (ctx_.presence)
+                    ctx_.presence->setFound(contractId, *alreadyWritten);
+                failure.code = 100;
+                LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
+                ctx_.logGrid.setCell(3, ctx_.logGrid.dataRowCount(), alreadyWrittenText(*alreadyWritten));
+                journalEntry(log, ctx_.logGrid.dataRowCount());
+                return true;
             }
             // Committed before the row is marked: a refused commit leaves it transferable.
             if (committed) {
@@ -227,6 +273,7 @@ private:
     TransferContext& ctx_;
     TDataModule1& dm_;
     const int year_;
+    const bool writeFound_;
     ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
     std::vector<int> processed_;  // grid rows of the contracts taken in hand, in order
     struct InDoubt {
@@ -240,8 +287,10 @@ private:
 
 // Before anything is written: tagged contracts that the database already holds (or may hold)
 // are named, and the user transfers them again, skips them or cancels. Skipped rows are
-// untagged and keep their marks. False: nothing is to be written.
-bool askAboutContractsInZorv(TransferContext& ctx, std::vector<int>& tagged)
+// untagged and keep their marks. Nullopt: nothing is to be written; otherwise whether contracts
+// found in the database are written again (with no question, they are skipped; with no check,
+// everything is written).
+std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<int>& tagged)
 {
     if (!ctx.presence)
         return true;
@@ -255,7 +304,7 @@ bool askAboutContractsInZorv(TransferContext& ctx, std::vector<int>& tagged)
         }
     }
     if (marked.empty())
-        return true;
+        return false;
 
     constexpr size_t kNamed = 5;
     QStringList numbers;
@@ -280,12 +329,14 @@ bool askAboutContractsInZorv(TransferContext& ctx, std::vector<int>& tagged)
     if (answer == Again)
         return true;
     if (answer != Skip)
-        return false;
+        return std::nullopt;
     for (int row : marked)
         ctx.contractsGrid.setMark(row, kMarkUntagged);
     std::erase_if(tagged, [&](int row) { return std::find(marked.begin(), marked.end(), row) != marked.end(); });
     emit ctx.contractsGrid.repaintRequested();
-    return !tagged.empty();
+    if (tagged.empty())
+        return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -310,7 +361,11 @@ void ContractImportClick(TransferContext& ctx)
                                    .arg(fetched, chosen)))
         return;
 
-    if (!askAboutContractsInZorv(ctx, tagged))
+    // The marks of the last refresh may be hours old: what the database holds is read again.
+    if (ctx.refreshPresence && !ctx.refreshPresence())
+        return;
+    const std::optional<bool> writeFound = askAboutContractsInZorv(ctx, tagged);
+    if (!writeFound)
         return;
 
     const int year = decimalInt32(chosen, QStringLiteral("год"));
@@ -322,5 +377,5 @@ void ContractImportClick(TransferContext& ctx)
     if (ctx.journal)
         ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
 
-    TransferRun(ctx, year).run(tagged);
+    TransferRun(ctx, year, *writeFound).run(tagged);
 }

@@ -63,4 +63,8 @@ struct TransferContext {
     // Whether the agreement of that ID is in that database, asked on a connection of its own;
     // nullopt when it cannot be learnt. Settles a commit whose answer was lost.
     std::function<std::optional<bool>(const QString& databaseName, qint64 agreementId)> agreementWritten{};
+    // Reads afresh which tagged contracts the database holds, into `presence`, before the
+    // question about them; false: the user gave the reading up, nothing is to be written.
+    // None: the marks stand as they are.
+    std::function<bool()> refreshPresence{};
 };

@@ -39,12 +39,25 @@ QString Status::message() const
     return decodeServerText(buffer, qsizetype(len)).trimmed();
 }
 
+bool Status::updateConflict() const
+{
+    // The vector holds (kind, value) pairs, a counted string taking one word more.
+    const ISC_STATUS* v = const_cast<Firebird::CheckStatusWrapper&>(wrapper_).getErrors();
+    while (v && *v != isc_arg_end) {
+        if (v[0] == isc_arg_gds && v[1] == isc_update_conflict)
+            return true;
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 void Status::check(const QString& sql)
 {
     if (failed()) {
         const QString text = message();
+        const bool conflict = updateConflict();
         clear();
-        throw DbError(text, sql);
+        throw DbError(text, sql, conflict);
     }
     clear();
 }

@@ -21,6 +21,8 @@ public:
     Firebird::CheckStatusWrapper* get() { return &wrapper_; }
     bool failed() const;
     QString message() const;
+    // Whether the failure is an update conflict (a row changed or locked by another transaction).
+    bool updateConflict() const;
     // Throws DbError(message(), sql) when the last call failed; clears the vector otherwise.
     void check(const QString& sql = QString());
     void clear() { wrapper_.clearException(); }

@@ -231,8 +231,9 @@ bool Query::fetch()
         return false;
     }
     const QString message = st.message();
+    const bool conflict = st.updateConflict();
     close();
-    throw DbError(message, sql_);
+    throw DbError(message, sql_, conflict);
 }
 
 void Query::next()

@@ -8,9 +8,11 @@
 #include "fb_test_server.h"
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
+#include "import/contract_reader.h"
 #include "scripted_boxes.h"
 #include "silent_listener.h"
 #include "vws/data_module.h"
+#include "zorvdb/conversions.h"
 
 #include <QSettings>
 
@@ -149,6 +151,41 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(written(x), 2);
     EXPECT_EQ(rowOf(x), -1);
+}
+
+// Someone writes a contract after the refresh (a colleague, the program in another window): the
+// transfer reads the database again before it writes, and asks.
+TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriting)
+{
+    refresh();
+    ASSERT_EQ(markedRows(), 0);
+    ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
+    const QString x = logic.contractsGrid.cell(0, 1);
+    const QString y = logic.contractsGrid.cell(0, 2);
+    {
+        const ContractIndex contracts(contractList(dataModule.XMLDocumentVWS));
+        const ContractReader c(contracts.find(logic.contractsGrid.cell(kContractIdColumn, 1)));
+        zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE, "
+                                 "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values (900, 9900, 1, '%1', %2, %3, "
+                                 "%4, 0, 1)")
+                      .arg(c.text("DOC_NUMBER"))
+                      .arg(zorvdb::get_zorv_date(c.value("DOC_DATE")))
+                      .arg(c.text("CUST_INN"), c.text("SUPP_INN")));
+    }
+    tag(x);
+    tag(y);
+    boxes.scriptChoices({kSkip});
+    logic.ContractImportClick();
+
+    ASSERT_EQ(boxes.shown.size(), 1) << boxes.messages().join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
+    EXPECT_TRUE(boxes.shown.first().text.contains(x));
+    EXPECT_FALSE(boxes.shown.first().text.contains(y));
+    EXPECT_EQ(written(x), 1);
+    EXPECT_EQ(written(y), 1);
+    EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
+    EXPECT_TRUE(marked(x));
+    EXPECT_EQ(logic.contractsGrid.mark(rowOf(x)), kMarkUntagged);
 }
 
 TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)

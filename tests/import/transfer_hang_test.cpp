@@ -18,22 +18,45 @@ namespace {
 
 using namespace contractxml;
 
-TEST_F(TransferTest, StopCancelsAHangingStatementAndRollsTheContractBack)
+class TransferHangTest : public TransferTest {
+protected:
+    // `hold` makes the run's first contract wait, on another connection, until it rolls back.
+    void stopCancelsTheHangingStatement(const std::function<void(zorvdb::Query&)>& holdIt);
+};
+
+// Another connection holds the agreement IDs the run is about to draw, uncommitted: the run's
+// insert waits for it.
+TEST_F(TransferHangTest, StopCancelsAHangingStatementAndRollsTheContractBack)
+{
+    stopCancelsTheHangingStatement([](zorvdb::Query& hold) {
+        for (int ahead = 1; ahead <= 3; ++ahead) {
+            hold.sqlClear();
+            hold.sqlAdd(QStringLiteral("insert into AGREEMENTS(ID, BUDGETREF) select gen_id(g_Shared, 0) + %1, 1 from RDB$DATABASE").arg(ahead));
+            hold.execSQL();
+        }
+    });
+}
+
+// Another program writing a contract of the same customer holds its lock: the run waits for it.
+TEST_F(TransferHangTest, StopCancelsAWaitForTheCustomersLock)
+{
+    stopCancelsTheHangingStatement([](zorvdb::Query& hold) {
+        hold.sqlAdd(QStringLiteral("select ID from ORGANIZATIONS where ID = 1 with lock"));
+        hold.open();
+        hold.close();
+    });
+}
+
+void TransferHangTest::stopCancelsTheHangingStatement(const std::function<void(zorvdb::Query&)>& holdIt)
 {
     load({contract(QStringLiteral("A"), 2), contract(QStringLiteral("B"), 1)});
 
-    // Another connection holds the agreement IDs the run is about to draw, uncommitted: the
-    // run's insert waits for it.
     zorvdb::Database other;
     other.setDatabaseName(fresh.name());
     other.open();
     zorvdb::Transaction otherTra(other);
     zorvdb::Query hold(other, otherTra);
-    for (int ahead = 1; ahead <= 3; ++ahead) {
-        hold.sqlClear();
-        hold.sqlAdd(QStringLiteral("insert into AGREEMENTS(ID, BUDGETREF) select gen_id(g_Shared, 0) + %1, 1 from RDB$DATABASE").arg(ahead));
-        hold.execSQL();
-    }
+    holdIt(hold);
 
     QWidget mainWindow;
     mainWindow.show();
