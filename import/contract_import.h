@@ -8,6 +8,13 @@
 // tab comes to the front, the written contracts leave the grid, the failed ones are untagged and
 // the counters show their counts.
 //
+// Before the question about contracts already in the database, what it holds is read again
+// (TransferContext::refreshPresence). Each contract's transaction first locks its customer's row,
+// so that two programs writing one customer's contracts take turns; a contract whose agreement
+// another program has written meanwhile is treated as the question was answered: skipped (also
+// when nothing was asked) with an entry of its own, counted neither as written nor as failed,
+// or written again after «Перенести ещё раз».
+//
 // A run can end early: stopped before a contract (the progress window's stop, the program being
 // closed), or by an error the transfer does not recognise (an unreadable value, a missing
 // element, a failing look-up, commit or connection), which rolls back the contract in hand and
