@@ -80,7 +80,7 @@ select 'TWICE=' || coalesce(sum(c - 1), 0) from (select count(*) c from AGREEMEN
 SQL
 }
 
-printf '%-9s %5s  %-70s %-70s %s\n' mode trial "first instance" "second instance" database
+printf '%-9s %5s  %-110s %-110s %s\n' mode trial "first instance" "second instance" database
 for mode in together apart refresh; do
   total_contracts=0
   total_twice=0
@@ -106,7 +106,7 @@ SQL
     twice=$(sed -n 's/.*TWICE=\([0-9]*\).*/\1/p' <<<"$figures")
     total_contracts=$((total_contracts + distinct))
     total_twice=$((total_twice + twice))
-    printf '%-9s %5d  %-70s %-70s contracts=%s written_twice=%s\n' "$mode" "$trial" \
+    printf '%-9s %5d  %-110s %-110s contracts=%s written_twice=%s\n' "$mode" "$trial" \
       "$(grep -h '^tagged=' "$root/a.out" || echo 'no result')" "$(grep -h '^tagged=' "$root/b.out" || echo 'no result')" \
       "$distinct" "$twice"
   done

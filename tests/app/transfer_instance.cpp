@@ -113,18 +113,22 @@ int main(int argc, char* argv[])
     const int tagged = logic.contractsGrid.dataRowCount();
     // How late the button is pressed: a start-up slower than the script allowed for shows here.
     const qint64 late = refreshAt > 0 ? 0 : qMax<qint64>(0, QDateTime::currentMSecsSinceEpoch() - pressAt);
+    const qint64 pressed = QDateTime::currentMSecsSinceEpoch();
     window.findChild<QPushButton*>(QStringLiteral("ContractImport"))->click();
+    const qint64 transferMs = QDateTime::currentMSecsSinceEpoch() - pressed;
 
     int skipped = 0;
     for (int r = 1; r <= logic.logGrid.dataRowCount(); ++r)
         skipped += logic.logGrid.cell(3, r).startsWith(QStringLiteral("Пропущен: ")) ? 1 : 0;
-    say(QStringLiteral("tagged=%1 entries=%2 written=%3 failed=%4 skipped=%5 late_ms=%6")
+    say(QStringLiteral("tagged=%1 entries=%2 written=%3 failed=%4 skipped=%5 late_ms=%6 pressed_at=%7 transfer_ms=%8")
             .arg(tagged)
             .arg(logic.logGrid.dataRowCount())
             .arg(logic.successCnt.count)
             .arg(logic.failCnt.count)
             .arg(skipped)
-            .arg(late));
+            .arg(late)
+            .arg(pressed)
+            .arg(transferMs));
     window.close();
     return 0;
 }
