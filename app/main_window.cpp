@@ -263,6 +263,13 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Asked again while the window is closing (its database close waits for a server that
+    // hangs): that wait is given up, and the closing in hand ends the window.
+    if (closing_) {
+        BusyWindow::cancelCurrent();
+        event->ignore();
+        return;
+    }
     // Asked to end (a termination signal) while a wait runs: the wait is given up first, and
     // the window closes once it has ended, the normal way.
     if (BusyWindow::waiting()) {
@@ -271,7 +278,9 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
         QTimer::singleShot(100, this, &QWidget::close);
         return;
     }
+    closing_ = true;
     guarded([this] { logic_.FormClose(); });
+    closing_ = false;
     event->accept();
 }
 

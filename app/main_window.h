@@ -59,6 +59,7 @@ private:
     MainLogic& logic_;
     ModalBoxes& boxes_;
     bool closeAfterTransfer_ = false;
+    bool closing_ = false;  // FormClose runs
 
     QLabel* JurPesLabel = nullptr;
     QLabel* VelmarLogonState = nullptr;
