@@ -210,6 +210,13 @@ void MainLogic::ContractImportClick()
     ::ContractImportClick(context);
 }
 
+void MainLogic::stopTransfer()
+{
+    stopRequested_ = true;
+    if (progress_)
+        progress_->requestStop();
+}
+
 void MainLogic::SaveLogAs(const QString& path) const
 {
     QSaveFile file(path);

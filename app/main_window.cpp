@@ -10,6 +10,7 @@
 #include "grids/counter_label.h"
 #include "grids/string_grid_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -282,6 +284,27 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
     guarded([this] { logic_.FormClose(); });
     closing_ = false;
     event->accept();
+}
+
+void TForm_zorv2velmar::endOnRequest()
+{
+    // The busy and progress windows are left to closeEvent: closing gives their wait up itself.
+    bool closedOne = false;
+    for (int tries = 0; tries < 10; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QProgressDialog*>(modal))
+            break;
+        modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+        closedOne = true;
+    }
+    // A dialog closed here returns from its own event loop only when that loop runs again: the
+    // window closes after that, not under the step that opened the dialog.
+    if (closedOne)
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);
+    else
+        close();
 }
 
 void TForm_zorv2velmar::JurPesLabelClick() { guarded([this] { logic_.JurPesLabelClick(); }); }
