@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -271,6 +272,21 @@ TEST(TransferWindow, ASignalDuringAHangingStatementCancelsItASecondLaterThenClos
     EXPECT_FALSE(logic.transferRunning());
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
     setProgramSettingsFile(QString());
+}
+
+// Someone who does not wait for the normal end sends the signal again: the program ends at once.
+TEST(TerminationSignals, ASecondSignalEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QObject owner;
+            installTerminationSignals(&owner, [] {});
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 // SIGTERM while a message box is open over the window: the box is closed as by its close
