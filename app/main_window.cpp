@@ -257,8 +257,9 @@ void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 {
     // Closing (the close button, the session ending, SIGTERM) during a transfer: the run stops
-    // after the contract in hand, and the window closes when the run has ended. The database is
-    // never closed under a running contract.
+    // as with the progress window's stop (a statement still hanging a second later is
+    // cancelled), and the window closes when the run has ended. The database is never closed
+    // under a running contract.
     if (logic_.transferRunning()) {
         logic_.stopTransfer();
         closeAfterTransfer_ = true;
@@ -277,7 +278,7 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
     if (BusyWindow::waiting()) {
         BusyWindow::cancelCurrent();
         event->ignore();
-        QTimer::singleShot(100, this, &QWidget::close);
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);  // a dialog under the wait closes first
         return;
     }
     closing_ = true;
@@ -288,6 +289,8 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 
 void TForm_zorv2velmar::endOnRequest()
 {
+    if (!isVisible())
+        return;  // closed meanwhile
     // The busy and progress windows are left to closeEvent: closing gives their wait up itself.
     bool closedOne = false;
     for (int tries = 0; tries < 10; ++tries) {
