@@ -63,9 +63,10 @@ public:
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
-    // after the contract in hand, as the progress window's stop does.
+    // after the contract in hand, as the progress window's stop does (a statement that hangs
+    // is cancelled a second later).
     bool transferRunning() const { return transferRunning_; }
-    void stopTransfer() { stopRequested_ = true; }
+    void stopTransfer();
 
 private:
     struct DeferredPrompt : LogonPrompt {
