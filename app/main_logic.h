@@ -58,8 +58,9 @@ public:
     // The year list's choice changed.
     void ContractYearChange(int index);
 
-    // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
-    // between fields); a file that cannot be written is an AppError.
+    // The log's entries on screen as a file at `path`: an Excel workbook when the name ends in
+    // ".xlsx", else a CSV file (UTF-8 with a byte-order mark, ';' between fields); a file that
+    // cannot be written is an AppError.
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
@@ -96,4 +97,6 @@ private:
     // marks and the line under it says so.
     void startReadingAgreements();
     void finishAlreadyInZorvCheck();
+    // Settles the contracts that runs ended abruptly left in the journals of the year list.
+    void settleJournalAtStart();
 };

@@ -356,7 +356,7 @@ TEST_F(ManyContracts, TheLogIsSavedAsCsvWhereTheUserChoosesAndTheJournalNoteShow
         return path;
     });
     window.findChild<QPushButton*>(QStringLiteral("SaveLogBtn"))->click();
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".csv")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF")
