@@ -46,7 +46,8 @@ QString spreadsheetText(const QString& text)
 
 QString spreadsheetSum(const QString& text)
 {
-    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+    // Up to 15 digits before the point: more than a sheet's number holds is kept whole as text.
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]{1,15}([.,][0-9]+)?$"));
     if (!plainDecimal.match(text).hasMatch())
         return spreadsheetText(text);
     QString sum = text;

@@ -23,7 +23,7 @@ constexpr double kMaxWidth = 80;
 
 std::optional<double> sumValue(const QString& text)
 {
-    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]+([.,][0-9]+)?$"));
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]{1,15}([.,][0-9]+)?$"));
     if (!plainDecimal.match(text).hasMatch())
         return std::nullopt;
     bool ok = false;

@@ -10,9 +10,9 @@ namespace {
 
 enum Column { When, User, Year, Database, Number, Sum, Supplier, Outcome, Success, AgreementId, ColumnCount };
 
-// The records of ';'-separated text as the journal writes it: quoted fields may hold ';',
-// doubled quotes and line breaks; a record ends with a line break outside quotes.
-QList<QStringList> records(const QString& text)
+}  // namespace
+
+QList<QStringList> journalRecords(const QString& text)
 {
     QList<QStringList> out;
     QStringList record;
@@ -54,6 +54,8 @@ QList<QStringList> records(const QString& text)
     return out;
 }
 
+namespace {
+
 QString key(const QString& database, qint64 agreementId)
 {
     return QString::number(agreementId) + u'|' + database;
@@ -75,7 +77,7 @@ QList<JournalLine> unsettledContracts(const QString& journalText)
     QList<JournalLine> started;
     QHash<QString, int> openAt;  // key → index in `started`
     QSet<QString> settled;
-    for (const QStringList& r : records(journalText)) {
+    for (const QStringList& r : journalRecords(journalText)) {
         if (r.size() != ColumnCount)
             continue;
         bool ok = false;

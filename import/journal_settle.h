@@ -13,6 +13,11 @@
 // is not known. The next run of that year, and the next start of the program, settle such
 // contracts by looking their agreement up.
 
+// The lines of a journal (the file's text) as lists of fields, read as the journal writes them
+// (quoted fields may hold ';', doubled quotes and line breaks); a last line without its end is
+// taken as it stands.
+QList<QStringList> journalRecords(const QString& journalText);
+
 // The contracts of a journal (the file's text) whose line written before the commit has no
 // outcome after it: no later line of the same database and agreement ID says «да» or «нет».
 // Lines cut short are passed over.
