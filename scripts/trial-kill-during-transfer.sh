@@ -37,17 +37,21 @@ J=$WORK/journal
 
 value() { sed -n "s/^$1=//p"; }
 
-# One run that is not killed gives the length of a run, within which the kills fall at random.
-t0=$(date +%s%N)
-"$DRIVER" transfer "$J" "$COUNT" 1 >/dev/null
-runMs=$(( ($(date +%s%N) - t0) / 1000000 ))
-echo "uncut run of $COUNT contracts: ${runMs} ms"
+# Runs that are not killed give the length of a transfer; each kill falls at a random moment
+# within the transfer, counted from its start.
+runMs=0
+for _ in 1 2; do
+    ms=$("$DRIVER" transfer "$J" "$COUNT" 1 | value transfer_ms)
+    [ "$ms" -gt "$runMs" ] && runMs=$ms
+done
+echo "uncut transfer of $COUNT contracts: ${runMs} ms (the longer of two)"
 
 totalSettledWritten=0; totalSettledNot=0; totalRows=0; totalWithout=0; totalClaims=0; totalSaidNot=0; totalUnsettled=0; settledTrials=0
 for t in $(seq 1 "$TRIALS"); do
     delay=$(( RANDOM * runMs / 32768 ))
     "$DRIVER" transfer "$J" "$COUNT" $(( t * 1000 )) >"$WORK/run.out" 2>&1 &
     pid=$!
+    until grep -q '^transferring' "$WORK/run.out" || ! kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
     sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -62,7 +66,7 @@ for t in $(seq 1 "$TRIALS"); do
     claims=$(echo "$r" | value claims_without_row)
     saidNot=$(echo "$r" | value rows_said_not_written)
     unsettled=$(echo "$r" | value unsettled)
-    echo "trial $t: killed after ${delay} ms; started lines without outcome at the next start: ${open} (settled as written ${sw}, as not written ${snw}); agreements ${rows}; rows without a line ${without}; rows said not written ${saidNot}; claims without a row ${claims}; unsettled after the start ${unsettled}"
+    echo "trial $t: killed ${delay} ms into the transfer; started lines without outcome at the next start: ${open} (settled as written ${sw}, as not written ${snw}); agreements ${rows}; rows without a line ${without}; rows said not written ${saidNot}; claims without a row ${claims}; unsettled after the start ${unsettled}"
     totalWithout=$((totalWithout + without)); totalClaims=$((totalClaims + claims))
     totalSaidNot=$((totalSaidNot + saidNot)); totalUnsettled=$((totalUnsettled + unsettled)); totalRows=$rows
 done

@@ -3,7 +3,8 @@
 //
 //   journal_kill_driver transfer <journal folder> <count> <first>
 //       starts as the program starts (finding the database of this year through its usual name,
-//       settling the journal), then transfers <count> contracts with IDs from <first>
+//       settling the journal), then transfers <count> contracts with IDs from <first>; prints
+//       "transferring" when the transfer begins and "transfer_ms=" when it has ended
 //   journal_kill_driver start <journal folder>
 //       starts and closes again; prints how many contracts the start found unsettled
 //   journal_kill_driver report <journal folder>
@@ -22,6 +23,7 @@
 #include "vws/doc_reader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 
@@ -132,7 +134,10 @@ int main(int argc, char** argv)
         logic.contractsGrid.setCell(kContractIdColumn, r, c.id);
     }
     print(QStringLiteral("transferring"));
+    QElapsedTimer took;
+    took.start();
     logic.ContractImportClick();
+    print(QStringLiteral("transfer_ms=%1").arg(took.elapsed()));
     print(QStringLiteral("written=%1 failed=%2").arg(logic.successCnt.count).arg(logic.failCnt.count));
     logic.FormClose();
     return 0;
