@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<int()> currentYear)
@@ -55,7 +57,7 @@ void MainLogic::FormCreate()
     controls.contractYearIndex = 1;
 
     LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_);
-    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls);
+    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls, *wait_, &dm_.ZORVDatabase);
     settleJournalAtStart();
     GridUpdate(logGrid, 1);
     GridUpdate(contractsGrid, 2);
@@ -70,11 +72,16 @@ void MainLogic::settleJournalAtStart()
     if (dm_.ZORVDatabase.databaseName().isEmpty() || !dm_.ZORVDatabase.connected())
         return;
     const auto written = [this](const QString& databaseName, qint64 agreementId) {
-        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+        return agreementWritten(databaseName, agreementId);
     };
     for (const QString& year : controls.contractYearItems)
         settleJournal(journal, year.toInt(), written);
     journalNote = journal.problem();
+}
+
+std::optional<bool> MainLogic::agreementWritten(const QString& databaseName, qint64 agreementId)
+{
+    return alreadyInZorv_.agreementExists(databaseName, agreementId);
 }
 
 void MainLogic::FormClose()
@@ -88,8 +95,18 @@ void MainLogic::FormClose()
     } catch (...) {
         logoutFailure = std::current_exception();
     }
-    dm_.ZORVDatabase.close();
-    alreadyInZorv_.close();
+    // A server that hangs keeps neither the window nor the program's end: both closes together
+    // wait at most a few seconds (never longer than a connect may), and «Отмена» ends them at
+    // once. A close given up drops the connection; the server rolls back what it held of ours.
+    alreadyInZorv_.abandonReading();  // an ended reading hands its connection back first
+    if (dm_.ZORVDatabase.connected() || alreadyInZorv_.connected()) {
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::seconds(std::min(zorvdb::Database::kCloseLimitSeconds, dbConnectTimeoutSeconds()));
+        wait_->run(QStringLiteral("Отключение от БД ЗОРВ…"), [this, deadline](WaitSignal& signal) {
+            dm_.ZORVDatabase.close(signal, deadline);
+            alreadyInZorv_.close(signal, deadline);
+        });
+    }
     if (logoutFailure)
         std::rethrow_exception(logoutFailure);
 }
@@ -200,7 +217,7 @@ void MainLogic::ContractImportClick()
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
     context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
-        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+        return agreementWritten(databaseName, agreementId);
     };
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
@@ -214,6 +231,13 @@ void MainLogic::ContractImportClick()
         ~Ended() { running = false; }
     } ended{transferRunning_};
     ::ContractImportClick(context);
+}
+
+void MainLogic::stopTransfer()
+{
+    stopRequested_ = true;
+    if (progress_)
+        progress_->requestStop();
 }
 
 void MainLogic::SaveLogAs(const QString& path) const

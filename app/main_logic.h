@@ -13,6 +13,7 @@
 #include "vws/data_module.h"
 
 #include <functional>
+#include <optional>
 
 class ModalBoxes;
 class TransferProgress;
@@ -64,9 +65,10 @@ public:
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
-    // after the contract in hand, as the progress window's stop does.
+    // after the contract in hand, as the progress window's stop does (a statement that hangs
+    // is cancelled a second later).
     bool transferRunning() const { return transferRunning_; }
-    void stopTransfer() { stopRequested_ = true; }
+    void stopTransfer();
 
 private:
     struct DeferredPrompt : LogonPrompt {
@@ -99,4 +101,7 @@ private:
     void finishAlreadyInZorvCheck();
     // Settles the contracts that runs ended abruptly left in the journals of the year list.
     void settleJournalAtStart();
+    // Whether that agreement is in that database (nullopt: cannot be learnt): the one look-up
+    // of a lost commit's contract and of the journal's unsettled ones.
+    std::optional<bool> agreementWritten(const QString& databaseName, qint64 agreementId);
 };
