@@ -6,8 +6,10 @@
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
+#include "grids/log_workbook.h"
 #include "import/contract_import.h"
 #include "import/contract_reader.h"
+#include "import/journal_settle.h"
 #include "import/transfer_context.h"
 #include "zorvdb/conversions.h"
 #include "vws/contracts_query.h"
@@ -56,9 +58,30 @@ void MainLogic::FormCreate()
 
     LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_);
     SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls, *wait_, &dm_.ZORVDatabase);
+    settleJournalAtStart();
     GridUpdate(logGrid, 1);
     GridUpdate(contractsGrid, 2);
     VelmarAuthEvent();
+}
+
+void MainLogic::settleJournalAtStart()
+{
+    // A run that ended abruptly left its last contract unsettled; found now, its line is
+    // written before anyone transfers it again. Only with a database found: without one every
+    // look-up would wait for a connect that cannot succeed.
+    if (dm_.ZORVDatabase.databaseName().isEmpty() || !dm_.ZORVDatabase.connected())
+        return;
+    const auto written = [this](const QString& databaseName, qint64 agreementId) {
+        return agreementWritten(databaseName, agreementId);
+    };
+    for (const QString& year : controls.contractYearItems)
+        settleJournal(journal, year.toInt(), written);
+    journalNote = journal.problem();
+}
+
+std::optional<bool> MainLogic::agreementWritten(const QString& databaseName, qint64 agreementId)
+{
+    return alreadyInZorv_.agreementExists(databaseName, agreementId);
 }
 
 void MainLogic::FormClose()
@@ -249,7 +272,7 @@ void MainLogic::ContractImportClick()
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
     context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
-        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+        return agreementWritten(databaseName, agreementId);
     };
     context.refreshPresence = [this] { return refreshAlreadyInZorv(); };
     // The note follows the run however it ends: the journal never fails a transfer.
@@ -275,6 +298,13 @@ void MainLogic::stopTransfer()
 
 void MainLogic::SaveLogAs(const QString& path) const
 {
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        const QString problem = writeLogWorkbook(path, logGrid);
+        if (!problem.isEmpty())
+            throw AppError(QStringLiteral("Не удалось сохранить журнал в файл %1: %2")
+                               .arg(QDir::toNativeSeparators(path), problem));
+        return;
+    }
     QSaveFile file(path);
     const QByteArray text = QByteArray(kUtf8Bom) + logEntriesAsCsv(logGrid).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())

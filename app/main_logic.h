@@ -13,6 +13,7 @@
 #include "vws/data_module.h"
 
 #include <functional>
+#include <optional>
 
 class ModalBoxes;
 class TransferProgress;
@@ -58,8 +59,9 @@ public:
     // The year list's choice changed.
     void ContractYearChange(int index);
 
-    // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
-    // between fields); a file that cannot be written is an AppError.
+    // The log's entries on screen as a file at `path`: an Excel workbook when the name ends in
+    // ".xlsx", else a CSV file (UTF-8 with a byte-order mark, ';' between fields); a file that
+    // cannot be written is an AppError.
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
@@ -100,4 +102,9 @@ private:
     // The check again, when the transfer starts; false when the user gave it up. A check that
     // cannot run keeps the marks there are.
     bool refreshAlreadyInZorv();
+    // Settles the contracts that runs ended abruptly left in the journals of the year list.
+    void settleJournalAtStart();
+    // Whether that agreement is in that database (nullopt: cannot be learnt): the one look-up
+    // of a lost commit's contract and of the journal's unsettled ones.
+    std::optional<bool> agreementWritten(const QString& databaseName, qint64 agreementId);
 };

@@ -18,6 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
@@ -165,8 +166,18 @@ void TForm_zorv2velmar::buildControls()
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { ContractsFind->findPrevious(); });
 
     chooseSaveFile_ = [this](const QString& proposal) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"), proposal,
-                                            QStringLiteral("Файлы CSV (*.csv)"));
+        // A workbook first: its cells keep their types in any spreadsheet; a CSV file for
+        // programs that read text.
+        const QString workbook = QStringLiteral("Книга Excel (*.xlsx)");
+        const QString csv = QStringLiteral("Файлы CSV (*.csv)");
+        QString chosen = workbook;
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"), proposal,
+                                                    workbook + QStringLiteral(";;") + csv, &chosen);
+        // A name typed without its ending gets the one of the chosen kind.
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (!path.isEmpty() && suffix != u"xlsx" && suffix != u"csv")
+            path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+        return path;
     };
     openFolder_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 
@@ -347,7 +358,7 @@ void TForm_zorv2velmar::showTotals()
 void TForm_zorv2velmar::SaveLogBtnClick()
 {
     const QString proposal = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                 .filePath(QStringLiteral("Журнал импорта %1.csv")
+                                 .filePath(QStringLiteral("Журнал импорта %1.xlsx")
                                                .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     const QString path = chooseSaveFile_(proposal);
     if (path.isEmpty())
