@@ -11,6 +11,8 @@
 #include <curl/curl.h>
 #include <windows.h>
 
+#include "wine_paths.h"
+
 #include <stdexcept>
 
 namespace {
@@ -52,23 +54,7 @@ QJsonObject call(const char* command, const QJsonObject& in)
 }
 
 // The native service reads files by their Linux names; Wine knows how its drives map.
-QString nativePath(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
-        return path;
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-    if (!toUnix)
-        return path;
-    const QString dos = QDir::toNativeSeparators(path);
-    char* unixName = toUnix(reinterpret_cast<LPCWSTR>(dos.utf16()));
-    if (!unixName)
-        return path;
-    const QString out = QString::fromLocal8Bit(unixName);
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return out;
-}
+QString nativePath(const QString& path) { return winetest::unixName(path); }
 
 }  // namespace
 

@@ -1,16 +1,78 @@
 #include "fb_test_server.h"
 
+#include "wine_paths.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <stdexcept>
 
 namespace fbtest {
+
+namespace {
+
+// The server's name of a file of ours. Under Wine that is its Linux name; one that still holds a
+// ':' (a drive's own folder, .../dosdevices/c:/...) would be read by the server as a host name.
+QString serverPath(const QString& path)
+{
+    const QString name = winetest::unixName(path);
+    if (winetest::underWine() && name.contains(QLatin1Char(':')))
+        throw std::runtime_error(("the server cannot open " + name.toStdString() +
+                                  ": keep the temporary folder on drive Z: (TEMP)"));
+    return name;
+}
+
+QString shellQuoted(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("'\\''")) +
+           QLatin1Char('\'');
+}
+
+// Under Wine a Linux program started from here runs detached (no exit code, no output, no wait):
+// the script is run by a small shell script that leaves its output and exit code in files, and
+// those are awaited.
+QString runDetachedNative(const QStringList& command, const QList<QPair<QString, QString>>& env)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QString out = serverPath(dir.filePath(QStringLiteral("out")));
+    const QString rc = serverPath(dir.filePath(QStringLiteral("rc")));
+    QString script = QStringLiteral("exec </dev/null >%1 2>&1\n").arg(shellQuoted(out));
+    for (const auto& [name, value] : env)
+        script += QStringLiteral("export %1=%2\n").arg(name, shellQuoted(value));
+    QStringList words;
+    for (const QString& word : command)
+        words << shellQuoted(word);
+    script += words.join(u' ') + QLatin1Char('\n');
+    script += QStringLiteral("echo $? >%1.new && mv %1.new %1\n").arg(shellQuoted(rc));
+    QFile file(dir.filePath(QStringLiteral("run.sh")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + file.fileName().toStdString());
+    file.close();
+
+    if (!QProcess::startDetached(QStringLiteral("Z:/bin/bash"), {serverPath(file.fileName())}))
+        throw std::runtime_error("cannot start bash (Z:\\bin\\bash)");
+    QFile done(dir.filePath(QStringLiteral("rc")));
+    for (QDeadlineTimer deadline(120000); !done.exists(); QThread::msleep(50)) {
+        if (deadline.hasExpired())
+            throw std::runtime_error(("no answer from " + command.join(u' ')).toStdString());
+    }
+    QFile output(dir.filePath(QStringLiteral("out")));
+    const QString text = output.open(QIODevice::ReadOnly) ? QString::fromUtf8(output.readAll()) : QString();
+    if (!done.open(QIODevice::ReadOnly) || done.readAll().trimmed() != "0")
+        throw std::runtime_error((command.join(u' ') + " failed: " + text).toStdString());
+    return text;
+}
+
+}  // namespace
 
 ServerInfo testServer()
 {
@@ -22,6 +84,13 @@ ServerInfo testServer()
 
 QString runFbScript(const QStringList& args, const ServerInfo& server)
 {
+    if (winetest::underWine()) {
+        QList<QPair<QString, QString>> env{{QStringLiteral("ZV_FB_ROOT"), serverPath(server.root)},
+                                           {QStringLiteral("ZV_FB_PORT"), QString::number(server.port)}};
+        if (!server.wireCrypt.isEmpty())
+            env.append({QStringLiteral("ZV_FB_WIRECRYPT"), server.wireCrypt});
+        return runDetachedNative(QStringList{QStringLiteral("bash"), QStringLiteral(ZV_FB_SCRIPT)} + args, env);
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZV_FB_ROOT"), server.root);
@@ -40,17 +109,17 @@ QString runFbScript(const QStringList& args, const ServerInfo& server)
 
 void mapAlias(const QString& alias, const QString& file, const ServerInfo& server)
 {
-    runFbScript({QStringLiteral("alias"), alias, file}, server);
+    runFbScript({QStringLiteral("alias"), alias, serverPath(file)}, server);
 }
 
 void createDatabase(const QString& file, int year, const ServerInfo& server)
 {
-    runFbScript({QStringLiteral("createdb"), file, QString::number(year)}, server);
+    runFbScript({QStringLiteral("createdb"), serverPath(file), QString::number(year)}, server);
 }
 
 QString localName(const QString& file)
 {
-    return QStringLiteral("localhost:") + file;
+    return QStringLiteral("localhost:") + serverPath(file);
 }
 
 QList<QList<zorvdb::Value>> rows(const QString& connectionName, const QString& sql)
