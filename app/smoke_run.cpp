@@ -1,5 +1,6 @@
 #include "app/smoke_run.h"
 
+#include "common/busy_window.h"
 #include "grids/string_grid_view.h"
 
 #include <QAction>
@@ -36,6 +37,22 @@ QString labelText(QWidget* window, const char* name)
     auto* label = window->findChild<QLabel*>(QLatin1String(name));
     return label ? label->text() : QStringLiteral("<%1 missing>").arg(QLatin1String(name));
 }
+
+// Counts the close events that reach the main window: a window that stays open says in the log
+// whether it was never asked or refused.
+class CloseEvents : public QObject {
+public:
+    using QObject::QObject;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
 
 // The steps of ZV_SMOKE_STEPS, taken one at a time while the window shows with no box open.
 struct SmokeSteps {
@@ -163,8 +180,10 @@ void startSmokeRunIfAsked(QWidget* mainWindow)
     // (on Windows a timer may fire while the box is still being shown).
     auto seen = std::make_shared<QPointer<QDialog>>();
     auto steps = std::make_shared<SmokeSteps>();
+    auto* closeEvents = new CloseEvents(mainWindow);
+    mainWindow->installEventFilter(closeEvents);
     steps->pending = qEnvironmentVariable("ZV_SMOKE_STEPS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, window, write, seen, steps] {
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, window, write, seen, steps, closeEvents] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             auto* dialog = qobject_cast<QDialog*>(modal);
             if (dialog && dialog->isVisible() && steps->handleLogon(dialog, write))
@@ -189,7 +208,12 @@ void startSmokeRunIfAsked(QWidget* mainWindow)
             timer->stop();
             write(QStringLiteral("window: %1").arg(window->windowTitle()));
             window->close();
-            write(window->isVisible() ? QStringLiteral("still open") : QStringLiteral("closed"));
+            if (window->isVisible())
+                write(QStringLiteral("still open (close events: %1, a wait running: %2)")
+                          .arg(closeEvents->count)
+                          .arg(BusyWindow::waiting() ? QStringLiteral("yes") : QStringLiteral("no")));
+            else
+                write(QStringLiteral("closed"));
         }
     });
     timer->start();

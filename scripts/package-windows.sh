@@ -35,10 +35,12 @@ stage=$out/stage-$version
 rm -rf "$stage"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/zorv2velmar.exe" "$cross/app/zorv2velmar.exe"
-cp "$deps/bin/fbclient.dll" "$deps/bin/firebird.msg" "$stage/"
-cp /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll \
-   /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll \
-   /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll "$stage/"
+cp "$deps/bin/firebird.msg" "$stage/"
+# Debian's runtime DLLs carry their symbols (libstdc++ alone 23 MB): the package takes them without.
+for dll in "$deps/bin/fbclient.dll" /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libgcc_s_seh-1.dll \
+           /usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++-6.dll /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll; do
+  x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$(basename "$dll")" "$dll"
+done
 cp "$repo/app/desktop/zorv2velmar.ico" "$stage/"
 
 msi=$out/zorv2velmar-$version-x64.msi

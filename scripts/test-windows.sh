@@ -56,8 +56,6 @@ start_wine() {
   for var in TEMP TMP; do
     wine reg add 'HKCU\Environment' /v "$var" /t REG_EXPAND_SZ /d "$(windows_path "$build/tmp")" /f >/dev/null 2>&1
   done
-  wineserver -w 2>/dev/null || true  # the registry written before the first program reads it
-  wineserver -p </dev/null >/dev/null 2>&1 || true
 }
 
 # The DLLs of a build run: the MinGW runtime and the real Firebird client of the toolchain.
@@ -174,7 +172,7 @@ smoke_run() {
 # The MSI installer, proven.
 
 msi_round_trip() {
-  local current older msi_older msi size product_dir menu start t0 t1 code
+  local older msi_older msi size product_dir t0 t1 code
   local major minor patch
   IFS=. read -r major minor patch <<<"$version"
   if [ "$patch" -gt 0 ]; then older=$major.$minor.$((patch - 1))
@@ -184,12 +182,31 @@ msi_round_trip() {
   msi_older=$(ZV_MSI_VERSION=$older bash "$repo/scripts/package-windows.sh" | tail -n 1)
   size=$(stat -c %s "$msi")
   product_dir="$WINEPREFIX/drive_c/Program Files/zorv2velmar"
-  menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Перенос документов ВЕЛМАР-ЗОРВ.lnk"
+  # The shortcut of a per-machine package goes to the menu of all users; Wine's msi puts it into
+  # the installing user's menu instead. Either counts; after the uninstall, neither may be left.
+  shortcut() {
+    local f
+    for f in "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" \
+             "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs; do
+      [ -f "$f/Перенос документов ВЕЛМАР-ЗОРВ.lnk" ] && echo "$f/Перенос документов ВЕЛМАР-ЗОРВ.lnk"
+    done
+    return 0
+  }
   uninstall_key() { printf 'HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\%s' "$1"; }
   product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
-  reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+  # A value as the registry holds it (reg query prints through the console's code page).
+  reg_value() {
+    local file=$build/tmp/value.reg
+    rm -f "$file"
+    wine reg export "$1" "$(windows_path "$file")" /y >/dev/null 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | sed -n "s/^\"$2\"=\"\(.*\)\"\$/\1/p"
+  }
 
+  t0=$(date +%s.%N)
   wine msiexec /i "$(windows_path "$msi_older")" /qn || fail "the silent install of $older failed"
+  t1=$(date +%s.%N)
+  local first_time
+  first_time=$(printf '%.1f' "$(echo "$t1 - $t0" | bc)")
   [ "$(reg_value "$(uninstall_key "$(product_code "$msi_older")")" DisplayVersion)" = "$older" ] \
     || fail "no uninstall entry of $older"
 
@@ -208,7 +225,7 @@ msi_round_trip() {
   for f in zorv2velmar.exe fbclient.dll firebird.msg libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
     [ -f "$product_dir/$f" ] || fail "the installation has no $f"
   done
-  [ -f "$menu" ] || fail "no Start-menu shortcut «Перенос документов ВЕЛМАР-ЗОРВ»"
+  [ -n "$(shortcut)" ] || fail "no Start-menu shortcut «Перенос документов ВЕЛМАР-ЗОРВ»"
   # The entry's icon: Windows Installer keeps the product's icon for "Programs and Features".
   ls "$WINEPREFIX/drive_c/windows/Installer/$code/zorv2velmar.ico" >/dev/null 2>&1 \
     || fail "the product's icon was not registered"
@@ -223,10 +240,10 @@ msi_round_trip() {
   local uninstall_time
   uninstall_time=$(printf '%.1f' "$(echo "$t1 - $t0" | bc)")
   [ ! -e "$product_dir" ] || fail "the program's folder is left: $(ls -A "$product_dir" | tr '\n' ' ')"
-  [ ! -e "$menu" ] || fail "the Start-menu shortcut is left"
+  [ -z "$(shortcut)" ] || fail "the Start-menu shortcut is left"
   wine reg query "$(uninstall_key "$code")" >/dev/null 2>&1 && fail "the uninstall entry is left"
   wine reg query 'HKLM\Software\zorv2velmar' >/dev/null 2>&1 && fail "HKLM\\Software\\zorv2velmar is left"
-  echo "MSI: $(basename "$msi"), $((size / 1024)) KiB; upgrade from $older: install $install_time s, uninstall $uninstall_time s"
+  echo "MSI: $(basename "$msi"), $((size / 1024)) KiB; install of $older $first_time s, upgrade to $version $install_time s, uninstall $uninstall_time s"
 }
 
 run_under_xvfb() {

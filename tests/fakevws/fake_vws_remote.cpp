@@ -39,6 +39,9 @@ QJsonObject call(const char* command, const QJsonObject& in)
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    // Without a type curl says form-urlencoded, which the control's HTTP server takes up to 8 KB only.
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
@@ -46,10 +49,11 @@ QJsonObject call(const char* command, const QJsonObject& in)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (rc != CURLE_OK)
         throw std::runtime_error(std::string("fake_vws control: ") + curl_easy_strerror(rc));
     if (status != 200)
-        throw std::runtime_error("fake_vws control: " + answer.toStdString());
+        throw std::runtime_error("fake_vws control: HTTP " + std::to_string(status) + " " + answer.toStdString());
     return QJsonDocument::fromJson(answer).object();
 }
 

@@ -157,7 +157,7 @@ FreshDatabase::FreshDatabase(int year)
 {
     if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
-    file_ = QDir(dir_.path()).filePath(QStringLiteral("karvex%1.gdb").arg(year));
+    file_ = serverPath(QDir(dir_.path()).filePath(QStringLiteral("karvex%1.gdb").arg(year)));
     createDatabase(file_, year);
 }
 

@@ -27,6 +27,9 @@ QString runFbScript(const QStringList& args, const ServerInfo& server = testServ
 // Adds or replaces an alias in the server's databases.conf; the running server picks it up.
 void mapAlias(const QString& alias, const QString& file, const ServerInfo& server = testServer());
 
+// Files of the test program are given to the server by the server's name of them (under Wine
+// their Linux names; a name that is one already stays as it is).
+
 // Drops <file> if present and creates it from db/schema.sql and db/seed.sql for that year.
 void createDatabase(const QString& file, int year, const ServerInfo& server = testServer());
 
@@ -41,6 +44,7 @@ void exec(const QString& connectionName, const QString& sql);
 class FreshDatabase {
 public:
     explicit FreshDatabase(int year = 2026);
+    // The file as the server names it (under Wine its Linux name).
     QString file() const { return file_; }
     QString name() const { return localName(file_); }
     QList<QList<zorvdb::Value>> rows(const QString& sql) const { return fbtest::rows(name(), sql); }
