@@ -1,7 +1,7 @@
 #include "app/smoke_run.h"
 
 #include "common/busy_window.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,7 +105,7 @@ struct SmokeSteps {
             return QStringLiteral("contracts: %1").arg(labelText(window, "ContractsTotals"));
         }
         if (what == QLatin1String("tag") && words.size() == 2) {
-            auto* grid = window->findChild<StringGridView*>(QStringLiteral("ContractsGrid"));
+            auto* grid = window->findChild<ContractsGridView*>(QStringLiteral("ContractsGrid"));
             if (!grid)
                 return QStringLiteral("tag: no contracts grid");
             const int last = std::min(words[1].toInt(), grid->model().rowCount() - 1);
