@@ -88,8 +88,11 @@ run_suites() {
   skip+='|GridViewTest\.TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRowIsSilver'
   skip+='|ManyContracts\.DraggingATitleEdgeWidensTheColumnAndACutTextShowsInItsTooltip'
   skip+='|Transport\.RedirectElsewhereIsNotFollowedAndItsBodyIsTheAnswer)$'
+  # A test program under Wine now and then stays after its last test passed (Wine's process exit,
+  # seen on a loaded machine): a test that times out runs once more.
   local status=0
   WINEPATH=$(build_winepath) ctest --test-dir "$cross" --output-on-failure --timeout 180 -j "$(nproc)" \
+    --repeat after-timeout:2 \
     -E "$skip" 2>&1 | tee "$build/ctest.log" || status=$?
   kill "$fake_pid" 2>/dev/null || true
   fake_pid=
