@@ -6,8 +6,10 @@
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
+#include "grids/log_workbook.h"
 #include "import/contract_import.h"
 #include "import/contract_reader.h"
+#include "import/journal_settle.h"
 #include "import/transfer_context.h"
 #include "zorvdb/conversions.h"
 #include "vws/contracts_query.h"
@@ -16,6 +18,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<int()> currentYear)
@@ -53,10 +57,31 @@ void MainLogic::FormCreate()
     controls.contractYearIndex = 1;
 
     LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_);
-    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls);
+    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls, *wait_, &dm_.ZORVDatabase);
+    settleJournalAtStart();
     GridUpdate(logGrid, 1);
     GridUpdate(contractsGrid, 2);
     VelmarAuthEvent();
+}
+
+void MainLogic::settleJournalAtStart()
+{
+    // A run that ended abruptly left its last contract unsettled; found now, its line is
+    // written before anyone transfers it again. Only with a database found: without one every
+    // look-up would wait for a connect that cannot succeed.
+    if (dm_.ZORVDatabase.databaseName().isEmpty() || !dm_.ZORVDatabase.connected())
+        return;
+    const auto written = [this](const QString& databaseName, qint64 agreementId) {
+        return agreementWritten(databaseName, agreementId);
+    };
+    for (const QString& year : controls.contractYearItems)
+        settleJournal(journal, year.toInt(), written);
+    journalNote = journal.problem();
+}
+
+std::optional<bool> MainLogic::agreementWritten(const QString& databaseName, qint64 agreementId)
+{
+    return alreadyInZorv_.agreementExists(databaseName, agreementId);
 }
 
 void MainLogic::FormClose()
@@ -70,8 +95,18 @@ void MainLogic::FormClose()
     } catch (...) {
         logoutFailure = std::current_exception();
     }
-    dm_.ZORVDatabase.close();
-    alreadyInZorv_.close();
+    // A server that hangs keeps neither the window nor the program's end: both closes together
+    // wait at most a few seconds (never longer than a connect may), and «Отмена» ends them at
+    // once. A close given up drops the connection; the server rolls back what it held of ours.
+    alreadyInZorv_.abandonReading();  // an ended reading hands its connection back first
+    if (dm_.ZORVDatabase.connected() || alreadyInZorv_.connected()) {
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::seconds(std::min(zorvdb::Database::kCloseLimitSeconds, dbConnectTimeoutSeconds()));
+        wait_->run(QStringLiteral("Отключение от БД ЗОРВ…"), [this, deadline](WaitSignal& signal) {
+            dm_.ZORVDatabase.close(signal, deadline);
+            alreadyInZorv_.close(signal, deadline);
+        });
+    }
     if (logoutFailure)
         std::rethrow_exception(logoutFailure);
 }
@@ -182,7 +217,7 @@ void MainLogic::ContractImportClick()
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
     context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
-        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+        return agreementWritten(databaseName, agreementId);
     };
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
@@ -198,8 +233,22 @@ void MainLogic::ContractImportClick()
     ::ContractImportClick(context);
 }
 
+void MainLogic::stopTransfer()
+{
+    stopRequested_ = true;
+    if (progress_)
+        progress_->requestStop();
+}
+
 void MainLogic::SaveLogAs(const QString& path) const
 {
+    if (path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        const QString problem = writeLogWorkbook(path, logGrid);
+        if (!problem.isEmpty())
+            throw AppError(QStringLiteral("Не удалось сохранить журнал в файл %1: %2")
+                               .arg(QDir::toNativeSeparators(path), problem));
+        return;
+    }
     QSaveFile file(path);
     const QByteArray text = QByteArray(kUtf8Bom) + logEntriesAsCsv(logGrid).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())

@@ -13,6 +13,7 @@
 #include "vws/data_module.h"
 
 #include <functional>
+#include <optional>
 
 class ModalBoxes;
 class TransferProgress;
@@ -58,14 +59,16 @@ public:
     // The year list's choice changed.
     void ContractYearChange(int index);
 
-    // The log's entries on screen as a CSV file at `path` (UTF-8 with a byte-order mark, ';'
-    // between fields); a file that cannot be written is an AppError.
+    // The log's entries on screen as a file at `path`: an Excel workbook when the name ends in
+    // ".xlsx", else a CSV file (UTF-8 with a byte-order mark, ';' between fields); a file that
+    // cannot be written is an AppError.
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
-    // after the contract in hand, as the progress window's stop does.
+    // after the contract in hand, as the progress window's stop does (a statement that hangs
+    // is cancelled a second later).
     bool transferRunning() const { return transferRunning_; }
-    void stopTransfer() { stopRequested_ = true; }
+    void stopTransfer();
 
 private:
     struct DeferredPrompt : LogonPrompt {
@@ -96,4 +99,9 @@ private:
     // marks and the line under it says so.
     void startReadingAgreements();
     void finishAlreadyInZorvCheck();
+    // Settles the contracts that runs ended abruptly left in the journals of the year list.
+    void settleJournalAtStart();
+    // Whether that agreement is in that database (nullopt: cannot be learnt): the one look-up
+    // of a lost commit's contract and of the journal's unsettled ones.
+    std::optional<bool> agreementWritten(const QString& databaseName, qint64 agreementId);
 };

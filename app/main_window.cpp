@@ -11,17 +11,20 @@
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -163,8 +166,18 @@ void TForm_zorv2velmar::buildControls()
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { ContractsFind->findPrevious(); });
 
     chooseSaveFile_ = [this](const QString& proposal) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"), proposal,
-                                            QStringLiteral("Файлы CSV (*.csv)"));
+        // A workbook first: its cells keep their types in any spreadsheet; a CSV file for
+        // programs that read text.
+        const QString workbook = QStringLiteral("Книга Excel (*.xlsx)");
+        const QString csv = QStringLiteral("Файлы CSV (*.csv)");
+        QString chosen = workbook;
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить журнал"), proposal,
+                                                    workbook + QStringLiteral(";;") + csv, &chosen);
+        // A name typed without its ending gets the one of the chosen kind.
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (!path.isEmpty() && suffix != u"xlsx" && suffix != u"csv")
+            path += chosen == csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
+        return path;
     };
     openFolder_ = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
 
@@ -256,11 +269,19 @@ void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 {
     // Closing (the close button, the session ending, SIGTERM) during a transfer: the run stops
-    // after the contract in hand, and the window closes when the run has ended. The database is
-    // never closed under a running contract.
+    // as with the progress window's stop (a statement still hanging a second later is
+    // cancelled), and the window closes when the run has ended. The database is never closed
+    // under a running contract.
     if (logic_.transferRunning()) {
         logic_.stopTransfer();
         closeAfterTransfer_ = true;
+        event->ignore();
+        return;
+    }
+    // Asked again while the window is closing (its database close waits for a server that
+    // hangs): that wait is given up, and the closing in hand ends the window.
+    if (closing_) {
+        BusyWindow::cancelCurrent();
         event->ignore();
         return;
     }
@@ -269,11 +290,36 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
     if (BusyWindow::waiting()) {
         BusyWindow::cancelCurrent();
         event->ignore();
-        QTimer::singleShot(100, this, &QWidget::close);
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);  // a dialog under the wait closes first
         return;
     }
+    closing_ = true;
     guarded([this] { logic_.FormClose(); });
+    closing_ = false;
     event->accept();
+}
+
+void TForm_zorv2velmar::endOnRequest()
+{
+    if (!isVisible())
+        return;  // closed meanwhile
+    // The busy and progress windows are left to closeEvent: closing gives their wait up itself.
+    bool closedOne = false;
+    for (int tries = 0; tries < 10; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QProgressDialog*>(modal))
+            break;
+        modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+        closedOne = true;
+    }
+    // A dialog closed here returns from its own event loop only when that loop runs again: the
+    // window closes after that, not under the step that opened the dialog.
+    if (closedOne)
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);
+    else
+        close();
 }
 
 void TForm_zorv2velmar::JurPesLabelClick() { guarded([this] { logic_.JurPesLabelClick(); }); }
@@ -312,7 +358,7 @@ void TForm_zorv2velmar::showTotals()
 void TForm_zorv2velmar::SaveLogBtnClick()
 {
     const QString proposal = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                 .filePath(QStringLiteral("Журнал импорта %1.csv")
+                                 .filePath(QStringLiteral("Журнал импорта %1.xlsx")
                                                .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     const QString path = chooseSaveFile_(proposal);
     if (path.isEmpty())

@@ -3,6 +3,8 @@
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -24,7 +26,34 @@ QString tabField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
+bool isSumColumn(const GridModel& grid, int col)
+{
+    return grid.cell(col, 0) == QStringLiteral("Сумма");
+}
+
 }  // namespace
+
+QString spreadsheetText(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    const bool formulaLike = formulaStarts.contains(text.front());
+    const bool allDigits = std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digitsAtRisk = allDigits && (text.size() >= 10 || (text.size() > 1 && text.front() == u'0'));
+    return formulaLike || digitsAtRisk ? u'\'' + text : text;
+}
+
+QString spreadsheetSum(const QString& text)
+{
+    // Up to 15 digits before the point: more than a sheet's number holds is kept whole as text.
+    static const QRegularExpression plainDecimal(QStringLiteral("^-?[0-9]{1,15}([.,][0-9]+)?$"));
+    if (!plainDecimal.match(text).hasMatch())
+        return spreadsheetText(text);
+    QString sum = text;
+    sum.replace(u'.', u',');
+    return sum;
+}
 
 QList<int> contractsFindColumns()
 {
@@ -58,7 +87,10 @@ QString rowsAsTabSeparated(const GridModel& grid, const QList<int>& rows)
         for (int i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 out += u'\t';
-            out += tabField(grid.cell(columns[i], row));
+            const QString cell = grid.cell(columns[i], row);
+            out += tabField(row == 0                           ? cell
+                            : isSumColumn(grid, columns[i]) ? spreadsheetSum(cell)
+                                                            : spreadsheetText(cell));
         }
         out += u'\n';
     };
@@ -96,7 +128,8 @@ QString logEntriesAsCsv(const GridModel& log)
     QString out = csvLine({QStringLiteral("Номер документа"), QStringLiteral("Сумма"), QStringLiteral("Контрагент"),
                            QStringLiteral("Результат импорта"), QStringLiteral("Успешно")});
     for (int row = 1; row <= log.dataRowCount(); ++row)
-        out += csvLine({log.cell(0, row), log.cell(1, row), log.cell(2, row), log.cell(3, row),
+        out += csvLine({spreadsheetText(log.cell(0, row)), spreadsheetSum(log.cell(1, row)),
+                        spreadsheetText(log.cell(2, row)), spreadsheetText(log.cell(3, row)),
                         log.mark(row) == kMarkLogSuccess ? QStringLiteral("да") : QStringLiteral("нет")});
     return out;
 }

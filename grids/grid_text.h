@@ -22,9 +22,21 @@ struct FindResult {
 enum class FindStep { FromHere, Next, Previous };
 FindResult findRow(const GridModel& grid, const QString& text, int from, FindStep step, const QList<int>& columns);
 
+// A text from the ERP as a spreadsheet (Calc, Excel) must keep it when it reads a CSV file or
+// pasted text: a text that would start a formula (a leading '=', '+', '-', '@', tab or CR) and a
+// string of digits that would be read as a number and lose digits or leading zeros (contract
+// numbers, INNs, accounts: ten digits and more, or a leading zero) get a leading apostrophe, so
+// the cell holds them as text. Any other text is returned as it is.
+QString spreadsheetText(const QString& text);
+// A sum as the ERP writes it ("67432.48") with ',' as the decimal separator, so that a
+// spreadsheet in a Russian locale reads a number; a text that is no plain decimal number is
+// kept as spreadsheetText keeps it.
+QString spreadsheetSum(const QString& text);
+
 // The given rows as tab-separated lines under a title line, the columns that have a width in
-// their order. A cell holding a tab, a line break or a leading quote is put in quotes with its
-// quotes doubled, as spreadsheets read pasted text.
+// their order. Cells go out as spreadsheetText makes them, the sums of a column titled «Сумма»
+// as spreadsheetSum; what the grid shows is not changed. A cell holding a tab, a line break or a
+// leading quote is put in quotes with its quotes doubled, as spreadsheets read pasted text.
 QString rowsAsTabSeparated(const GridModel& grid, const QList<int>& rows);
 
 // One field of a ';'-separated file: quoted (quotes doubled) when it holds ';', a quote or a
@@ -36,5 +48,6 @@ QString csvLine(const QStringList& fields);
 inline constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 // The entries of the import log as a CSV document (without the byte-order mark): a title line,
-// then number, sum, counterparty, outcome and «да»/«нет» for success of each entry.
+// then number, sum, counterparty, outcome and «да»/«нет» for success of each entry, the texts
+// as spreadsheetText and the sums as spreadsheetSum make them.
 QString logEntriesAsCsv(const GridModel& log);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,10 @@ public:
     std::optional<bool> agreementExists(const QString& databaseName, qint64 agreementId);
 
     void close() noexcept;
+    // The same, bounded as Database::close(wait, deadline) is.
+    void close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept;
+    // Whether the check keeps a connection open now.
+    bool connected() const;
 
     // How agreementExists opens its connection (the program waits for it in its busy window);
     // by default a plain open().

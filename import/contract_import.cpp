@@ -10,6 +10,7 @@
 #include "import/agreement_row.h"
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
+#include "import/journal_settle.h"
 #include "import/payment_schedule.h"
 #include "import/transfer_journal.h"
 #include "vws/data_module.h"
@@ -23,9 +24,11 @@ using namespace zorvdb;
 
 namespace {
 
-// Columns 0-2 of a contract's log entry: number, sum as written, supplier code.
+// Columns 0-2 of a contract's log entry: number, sum as written, supplier code; and for the
+// journal, the agreement ID of a contract that went as far as its commit.
 struct LogValues {
     QString number, sum, supplier;
+    qint64 agreementId = 0;
 };
 
 void rollbackQuietly(Transaction& tra) noexcept
@@ -104,6 +107,11 @@ private:
                     insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
                 }
                 if (failure.code == 0) {
+                    // Journalled before the commit: a run that dies during it leaves a line
+                    // that the next run or start settles by looking the agreement up.
+                    log.agreementId = agreementId;
+                    if (ctx_.journal)
+                        ctx_.journal->addStarted(log.number, log.sum, log.supplier, agreementId);
                     // A commit that fails may still have been carried out by the server (the
                     // connection broke after the request left): the run's end asks the database.
                     try {
@@ -170,12 +178,14 @@ private:
         journalEntry(log, ctx_.logGrid.dataRowCount());
     }
 
-    // Log entry `entry` as it stands, in the journal.
-    void journalEntry(const LogValues& log, int entry)
+    // Log entry `entry` as it stands, in the journal; by default its success is the entry's.
+    void journalEntry(const LogValues& log, int entry, std::optional<JournalSuccess> success = {})
     {
+        if (!success)
+            success = ctx_.logGrid.mark(entry) == kMarkLogSuccess ? JournalSuccess::Yes : JournalSuccess::No;
         if (ctx_.journal)
-            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry),
-                              ctx_.logGrid.mark(entry) == kMarkLogSuccess);
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), *success,
+                              log.agreementId);
     }
 
     // Settles the contract whose commit lost its answer by looking its agreement up: written, it
@@ -187,9 +197,9 @@ private:
             return;
         const InDoubt contract = *inDoubt_;
         inDoubt_.reset();
+        std::optional<bool> written;
         if (ctx_.agreementWritten) {
-            const std::optional<bool> written =
-                ctx_.agreementWritten(dm_.ZORVDatabase.databaseName(), contract.agreementId);
+            written = ctx_.agreementWritten(dm_.ZORVDatabase.databaseName(), contract.agreementId);
             if (written == true) {
                 ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
                 --ctx_.failCnt.count;
@@ -203,7 +213,7 @@ private:
                                               contract.agreementId);
             }
         }
-        journalEntry(contract.log, contract.logRow);
+        journalEntry(contract.log, contract.logRow, written ? std::nullopt : std::optional(JournalSuccess::Unknown));
     }
 
     // Only for the contracts the run reached: a run that stopped early leaves every tagged
@@ -319,8 +329,10 @@ void ContractImportClick(TransferContext& ctx)
     ctx.logGrid.setDataRowCount(0);
     ctx.successCnt.count = 0;
     ctx.failCnt.count = 0;
-    if (ctx.journal)
+    if (ctx.journal) {
         ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
+        settleJournal(*ctx.journal, year, ctx.agreementWritten);
+    }
 
     TransferRun(ctx, year).run(tagged);
 }

@@ -9,6 +9,7 @@ packages=(
   libfbclient2 firebird-dev firebird3.0-server firebird3.0-utils
   libpugixml-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libcpp-httplib-dev
+  libxlsxwriter-dev python3-openpyxl
   libgtest-dev libgmock-dev
   xvfb xauth x11-apps fonts-liberation2
   dpkg-dev lintian desktop-file-utils

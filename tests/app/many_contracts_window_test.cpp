@@ -356,7 +356,7 @@ TEST_F(ManyContracts, TheLogIsSavedAsCsvWhereTheUserChoosesAndTheJournalNoteShow
         return path;
     });
     window.findChild<QPushButton*>(QStringLiteral("SaveLogBtn"))->click();
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".csv")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".xlsx")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF")
@@ -365,11 +365,24 @@ TEST_F(ManyContracts, TheLogIsSavedAsCsvWhereTheUserChoosesAndTheJournalNoteShow
                                                    "К-2;20;Б;Не указана дата окончания договора;нет\r\n")
                                         .toUtf8());
 
+    // The first choice, a workbook (read back cell by cell in the journal's tests).
+    const QString workbook = dir.filePath(QStringLiteral("журнал.xlsx"));
+    window.setSaveFileChooser([&](const QString&) { return workbook; });
+    window.findChild<QPushButton*>(QStringLiteral("SaveLogBtn"))->click();
+    QFile book(workbook);
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(book.read(4) == QByteArray("PK\x03\x04", 4));
+    EXPECT_TRUE(boxes.messages().isEmpty());
+
     // A file that cannot be written is said in a box; nothing else happens.
     window.setSaveFileChooser([&](const QString&) { return dir.filePath(QStringLiteral("нет/такой/папки.csv")); });
     window.findChild<QPushButton*>(QStringLiteral("SaveLogBtn"))->click();
     ASSERT_EQ(boxes.messages().size(), 1);
     EXPECT_TRUE(boxes.messages().first().startsWith(QStringLiteral("Не удалось сохранить журнал в файл")));
+    window.setSaveFileChooser([&](const QString&) { return dir.filePath(QStringLiteral("нет/такой/папки.xlsx")); });
+    window.findChild<QPushButton*>(QStringLiteral("SaveLogBtn"))->click();
+    ASSERT_EQ(boxes.messages().size(), 2);
+    EXPECT_TRUE(boxes.messages().last().startsWith(QStringLiteral("Не удалось сохранить журнал в файл")));
 
     QString opened;
     logic.journal = TransferJournal(dir.filePath(QStringLiteral("journal")));

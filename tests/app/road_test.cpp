@@ -73,11 +73,12 @@ TEST(Road, LogOnFetchTagTransferAndLogOff)
         EXPECT_EQ(logic.logGrid.cell(3, row) == QStringLiteral("Импорт завершен успешно"), success) << row;
     }
 
-    // The run lasts in the year's journal: a title line and one line per contract.
+    // The run lasts in the year's journal: a title line, one outcome line per contract and, for
+    // each written one, the line before its commit.
     EXPECT_EQ(logic.journalNote, QString());
     QFile journal(logic.journal.filePath(kYear));
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    EXPECT_EQ(journal.readAll().count("\r\n"), 1 + fetched);
+    EXPECT_EQ(journal.readAll().count("\r\n"), 1 + fetched + written);
 
     // Written contracts are whole: every agreement has its payment-schedule lines.
     EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from AGREEMENTS A where A.ID <> 1 and not exists "

@@ -8,12 +8,14 @@
 #include "fake_vws_test_env.h"
 #include "fb_test_server.h"
 #include "grids/grid_operations.h"
+#include "import/journal_settle.h"
 #include "scripted_boxes.h"
 #include "vws/data_module.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -282,6 +284,40 @@ TEST_F(Creation, OpensTheCurrentYearAndSetsTheControls)
     // Closing without a session sends nothing and closes the connection.
     logic.FormClose();
     EXPECT_FALSE(dataModule.ZORVDatabase.connected());
+}
+
+TEST_F(Creation, TheStartSettlesContractsThatAKilledRunLeftInTheJournal)
+{
+    fbtest::FreshDatabase fresh(2043);
+    fbtest::mapAlias(defaultAlias(2043), fresh.file());
+    fresh.exec(QStringLiteral("insert into AGREEMENTS (ID, CLIENT_INN, BUDGETREF) values (1, 7701234567, 1)"));
+    QTemporaryDir folder;
+    TransferJournal journal(folder.path());
+    // A run of the year before, killed during its first commit (agreement 1 went through) and
+    // one of this year killed during a commit that did not (agreement 2).
+    const QString database = QStringLiteral("localhost:") + defaultAlias(2043);
+    const auto started = [&](int year, const QString& number, qint64 id) {
+        journal.beginRun(QStringLiteral("DEMO"), year, database);
+        journal.addStarted(number, QStringLiteral("10.00"), QStringLiteral("Альфа"), id);
+        journal.endRun();
+    };
+    started(2042, QStringLiteral("К-1"), 1);
+    started(2043, QStringLiteral("К-2"), 2);
+    MainLogic logic(dataModule, boxes, [] { return 2043; });
+    logic.journal = TransferJournal(folder.path());
+
+    ASSERT_TRUE(runGuarded(boxes, [&] { logic.FormCreate(); }));
+
+    for (const auto& [year, success] : {std::pair{2042, QStringLiteral("да")}, std::pair{2043, QStringLiteral("нет")}}) {
+        QFile file(journal.filePath(year));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QStringList> records = journalRecords(QString::fromUtf8(file.readAll()));
+        ASSERT_EQ(records.size(), 3) << year;
+        EXPECT_EQ(records[2][8], success);
+        EXPECT_EQ(records[2][9], year == 2042 ? QStringLiteral("1") : QStringLiteral("2"));
+    }
+    EXPECT_EQ(logic.journalNote, QString());
+    logic.FormClose();
 }
 
 TEST_F(Creation, WithoutADatabaseTheWindowStillOpensInItsLayoutState)

@@ -130,6 +130,49 @@ TEST(RowsAsText, TabSeparatedWithTitleLineAndQuotedCellsThatHoldTabsOrLineBreaks
                              "К-3\t\t300\tБ\t\"windows\r\nконец\"\n"));
 }
 
+TEST(RowsAsText, ErpTextsStayTextAndSumsAreNumbersForASpreadsheet)
+{
+    struct Case {
+        const char16_t* text;
+        const char16_t* asText;
+        const char16_t* asSum;
+    };
+    const Case cases[] = {
+        {u"=1+1", u"'=1+1", u"'=1+1"},
+        {u"@SUM(1;2)", u"'@SUM(1;2)", u"'@SUM(1;2)"},
+        {u"+7", u"'+7", u"'+7"},
+        {u"-1", u"'-1", u"-1"},  // a negative sum is a number, not a formula
+        {u"\tтаб", u"'\tтаб", u"'\tтаб"},
+        {u"\rвозврат", u"'\rвозврат", u"'\rвозврат"},
+        {u"1732000014202600000123", u"'1732000014202600000123", u"'1732000014202600000123"},
+        {u"7701234567", u"'7701234567", u"7701234567"},  // an INN; as a sum, ten digits are exact
+        {u"0123", u"'0123", u"0123"},
+        {u"123456789", u"123456789", u"123456789"},  // a short number loses nothing
+        {u"67432.48", u"67432.48", u"67432,48"},
+        {u"-5.5", u"'-5.5", u"-5,5"},
+        {u"1 000,50", u"1 000,50", u"1 000,50"},
+        {u"К-1", u"К-1", u"К-1"},
+        {u"a=b", u"a=b", u"a=b"},
+        {u"'уже", u"'уже", u"'уже"},
+        {u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(spreadsheetText(text), QString::fromUtf16(c.asText)) << text.toStdString();
+        EXPECT_EQ(spreadsheetSum(text), QString::fromUtf16(c.asSum)) << text.toStdString();
+    }
+
+    // A copy: the sum column by its title, the other cells as texts; the grid keeps its texts.
+    const auto rows = contracts({
+        {QStringLiteral("=1+1"), QStringLiteral("2026-01-10"), QStringLiteral("67432.48"), QStringLiteral("-Б"),
+         QStringLiteral("\tпредмет")},
+    });
+    EXPECT_EQ(rowsAsTabSeparated(*rows, {1}),
+              QStringLiteral("Номер контракта\tДата контракта\tСумма\tПоставщик\tПредмет контракта\n"
+                             "'=1+1\t2026-01-10\t67432,48\t'-Б\t\"'\tпредмет\"\n"));
+    EXPECT_EQ(rows->cell(0, 1), QStringLiteral("=1+1"));
+}
+
 TEST(RowsAsText, CsvFieldsAndTheLogAsCsv)
 {
     EXPECT_EQ(csvField(QStringLiteral("просто")), QStringLiteral("просто"));
