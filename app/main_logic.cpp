@@ -32,11 +32,6 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     // transfer reads it even when start-up was abandoned before the grids were laid out.
     contractsGrid.setColumnCount(kContractIdColumn + 1);
     contractsGrid.setColumnWidth(kContractIdColumn, 0);
-    // The check's own look-ups wait like the program's connects: in the busy window, with its timeout.
-    alreadyInZorv_.setConnect([this](zorvdb::Database& db) {
-        db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
-        wait_->run(zorvConnectWaitText(db.databaseName()), [&db](WaitSignal& signal) { db.open(signal); });
-    });
 }
 
 void MainLogic::setBusyWait(BusyWait& wait)
@@ -120,6 +115,17 @@ void MainLogic::startReadingAgreements()
     }
     alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
     alreadyInZorv_.startReading(databaseName, databaseName.isEmpty() ? QString() : controls.customerInn);
+    readingDatabase_ = databaseName;
+}
+
+CommitFate MainLogic::settleLostCommit(const ContractPresence::InDoubt& commit, const QString& docNumber,
+                                      std::chrono::milliseconds bound)
+{
+    CommitFate fate = CommitFate::Unknown;
+    alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
+    wait_->run(QStringLiteral("Проверка: записан ли контракт %1 в БД ЗОРВ…").arg(docNumber),
+               [&](WaitSignal& signal) { fate = alreadyInZorv_.settleLostCommit(commit, signal, bound); });
+    return fate;
 }
 
 void MainLogic::finishAlreadyInZorvCheck()
@@ -132,10 +138,22 @@ void MainLogic::finishAlreadyInZorvCheck()
         // No contract document: nothing that could be checked.
         alreadyInZorv_.abandonReading();
     }
-    if (found)
+    if (found) {
         presence.setChecked(std::move(*found));
-    else
+        // The database answers: contracts left in doubt by a lost commit are settled now, when
+        // that commit has long ended (one look each, no wait).
+        const QHash<QString, ContractPresence::InDoubt> inDoubt = presence.inDoubtIn(readingDatabase_);
+        for (auto it = inDoubt.cbegin(); it != inDoubt.cend(); ++it) {
+            QString number;
+            for (int r = 1; r <= contractsGrid.dataRowCount() && number.isEmpty(); ++r)
+                if (contractIdOfRow(contractsGrid, r) == it.key())
+                    number = contractsGrid.cell(0, r);
+            if (settleLostCommit(*it, number, std::chrono::milliseconds(0)) != CommitFate::Unknown)
+                presence.settleInDoubt(it.key());
+        }
+    } else {
         presence.setCheckFailed();
+    }
     emit contractsGrid.repaintRequested();
 }
 
@@ -181,8 +199,8 @@ void MainLogic::ContractImportClick()
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
-    context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
-        return alreadyInZorv_.agreementExists(databaseName, agreementId);
+    context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
+        return settleLostCommit(commit, docNumber, lostCommitWait_);
     };
     // The note follows the run however it ends: the journal never fails a transfer.
     struct NoteOnExit {
