@@ -119,12 +119,12 @@ void MainLogic::startReadingAgreements()
 }
 
 CommitFate MainLogic::settleLostCommit(const ContractPresence::InDoubt& commit, const QString& docNumber,
-                                      std::chrono::milliseconds bound)
+                                      std::chrono::milliseconds bound, ContractPresence::Found* agreement)
 {
     CommitFate fate = CommitFate::Unknown;
     alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
     wait_->run(QStringLiteral("Проверка: записан ли контракт %1 в БД ЗОРВ…").arg(docNumber),
-               [&](WaitSignal& signal) { fate = alreadyInZorv_.settleLostCommit(commit, signal, bound); });
+               [&](WaitSignal& signal) { fate = alreadyInZorv_.settleLostCommit(commit, signal, bound, agreement); });
     return fate;
 }
 
@@ -148,8 +148,10 @@ void MainLogic::finishAlreadyInZorvCheck()
             for (int r = 1; r <= contractsGrid.dataRowCount() && number.isEmpty(); ++r)
                 if (contractIdOfRow(contractsGrid, r) == it.key())
                     number = contractsGrid.cell(0, r);
-            if (settleLostCommit(*it, number, std::chrono::milliseconds(0)) != CommitFate::Unknown)
-                presence.settleInDoubt(it.key());
+            ContractPresence::Found agreement;
+            const CommitFate fate = settleLostCommit(*it, number, std::chrono::milliseconds(0), &agreement);
+            if (fate != CommitFate::Unknown)
+                presence.settleInDoubt(it.key(), fate == CommitFate::Written ? std::optional(agreement) : std::nullopt);
         }
     } else {
         presence.setCheckFailed();

@@ -106,5 +106,5 @@ private:
     void finishAlreadyInZorvCheck();
     // Settles a lost commit in the busy window, whose «Отмена» leaves it unknown.
     CommitFate settleLostCommit(const ContractPresence::InDoubt& commit, const QString& docNumber,
-                                std::chrono::milliseconds bound);
+                                std::chrono::milliseconds bound, ContractPresence::Found* agreement = nullptr);
 };

@@ -54,10 +54,14 @@ void ContractPresence::setInDoubt(const QString& contractId, qint64 agreementId,
     emit changed();
 }
 
-void ContractPresence::settleInDoubt(const QString& contractId)
+void ContractPresence::settleInDoubt(const QString& contractId, std::optional<Found> writtenAs)
 {
-    if (inDoubt_.remove(contractId) > 0)
-        emit changed();
+    const bool wasInDoubt = inDoubt_.remove(contractId) > 0;
+    if (writtenAs && !found_.contains(contractId))
+        found_.insert(contractId, *writtenAs);
+    else if (!wasInDoubt)
+        return;
+    emit changed();
 }
 
 QHash<QString, ContractPresence::InDoubt> ContractPresence::inDoubtIn(const QString& databaseName) const

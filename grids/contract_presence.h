@@ -49,8 +49,9 @@ public:
     // Marks one contract as in doubt, beside the marks of the last check.
     void setInDoubt(const QString& contractId, qint64 agreementId, const QString& databaseName = QString(),
                     qint64 attachmentId = 0);
-    // The contract's fate is known: its doubt mark goes.
-    void settleInDoubt(const QString& contractId);
+    // The contract's fate is known: its doubt mark goes; written as that agreement, it is marked
+    // as found.
+    void settleInDoubt(const QString& contractId, std::optional<Found> writtenAs = std::nullopt);
     // The contracts in doubt whose commit went to that database, by contract ID.
     QHash<QString, InDoubt> inDoubtIn(const QString& databaseName) const;
 

@@ -300,14 +300,17 @@ bool holdsTransaction(AlreadyInZorvCheck::Connection& c, qint64 attachmentId)
 }
 
 // Whether the agreement is there, in a transaction started after everything looked at before.
-bool agreementThere(AlreadyInZorvCheck::Connection& c, qint64 agreementId)
+bool agreementThere(AlreadyInZorvCheck::Connection& c, qint64 agreementId, ContractPresence::Found* agreement)
 {
     c.query.close();
     c.query.sqlClear();
-    c.query.sqlAdd(QStringLiteral("select A.ID from AGREEMENTS A where A.ID = :id"));
+    c.query.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
     c.query.setParam(QStringLiteral("id"), agreementId);
     c.query.open();
     const bool there = !c.query.eof();
+    if (there && agreement)
+        *agreement = ContractPresence::Found{c.query.fieldAt(0).toInt64(), c.query.fieldAt(1).toInt64(),
+                                             c.query.fieldAt(2).toDouble()};
     c.query.close();
     c.tra.commit();
     return there;
@@ -316,7 +319,7 @@ bool agreementThere(AlreadyInZorvCheck::Connection& c, qint64 agreementId)
 }  // namespace
 
 CommitFate AlreadyInZorvCheck::settleLostCommit(const ContractPresence::InDoubt& commit, WaitSignal& signal,
-                                                std::chrono::milliseconds bound)
+                                                std::chrono::milliseconds bound, ContractPresence::Found* agreement)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + bound;
@@ -347,7 +350,7 @@ CommitFate AlreadyInZorvCheck::settleLostCommit(const ContractPresence::InDoubt&
             if (!signal.cancelled()) {
                 // Looked at first: a transaction gone by now has left its rows to the look-up after.
                 ended = commit.attachmentId != 0 && !holdsTransaction(*c, commit.attachmentId);
-                there = agreementThere(*c, commit.agreementId);
+                there = agreementThere(*c, commit.agreementId, agreement);
                 ran = true;
             }
         } catch (const std::exception&) {

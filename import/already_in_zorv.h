@@ -81,8 +81,9 @@ public:
     // come, when the server cannot be reached, or when `signal` is cancelled, which ends the
     // wait at once (a statement in hand is dropped with its connection). Runs on the calling
     // thread, connects within the connect time-out; never throws.
+    // Written: `agreement`, when given, gets what was found.
     CommitFate settleLostCommit(const ContractPresence::InDoubt& commit, WaitSignal& signal,
-                                std::chrono::milliseconds bound);
+                                std::chrono::milliseconds bound, ContractPresence::Found* agreement = nullptr);
     static constexpr std::chrono::milliseconds kPollInterval{200};
 
     void close() noexcept;
