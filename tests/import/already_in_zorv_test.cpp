@@ -12,7 +12,6 @@
 #include "zorvdb/transaction.h"
 
 #include <QElapsedTimer>
-#include <QtEndian>
 
 #include <chrono>
 #include <thread>
@@ -25,17 +24,7 @@ const QString kCustomerInn = QStringLiteral("7701234567");
 
 using tcpproxy::TcpProxy;
 
-// Firebird's wire protocol (XDR, big-endian words): a client chunk that ends with a commit
-// request, op_commit (30) and a transaction handle, possibly after deferred requests sent with
-// it. Readable only on a server without wire encryption.
-bool isFirebirdCommit(const QByteArray& chunk)
-{
-    constexpr quint32 kOpCommit = 30;
-    if (chunk.size() < 8 || chunk.size() > 64 || chunk.size() % 4 != 0)
-        return false;
-    const auto* tail = reinterpret_cast<const uchar*>(chunk.constData() + chunk.size() - 8);
-    return qFromBigEndian<quint32>(tail) == kOpCommit && qFromBigEndian<quint32>(tail + 4) < 0x10000;
-}
+using fbtest::isFirebirdCommit;
 
 QString errorOf(const std::function<void()>& f)
 {
@@ -215,14 +204,7 @@ TEST_F(InDoubtCommitTest, ACommitCarriedOutWhoseAnswerIsLostCountsAsWritten)
 // doubt, marked, asked about, and never written a second time.
 TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWritten)
 {
-    fbtest::exec(directName, QStringLiteral("create table HOLDLOCK (ID integer not null primary key, N integer)"));
-    fbtest::exec(directName, QStringLiteral("insert into HOLDLOCK values (1, 0)"));
-    fbtest::exec(directName, QStringLiteral("create trigger AGR_HOLD for AGREEMENTS after insert as "
-                                            "declare variable x integer; "
-                                            "begin x = rdb$set_context('USER_TRANSACTION', 'HOLD', '1'); end"));
-    fbtest::exec(directName, QStringLiteral("create trigger COMMIT_HOLD on transaction commit as begin "
-                                            "if (rdb$get_context('USER_TRANSACTION', 'HOLD') = '1') then "
-                                            "update HOLDLOCK set N = N + 1 where ID = 1; end"));
+    fbtest::holdAgreementCommitsOnLock(directName);
     struct Case {
         const char* id;
         int holdMs;
@@ -244,7 +226,7 @@ TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWr
         holder.open();
         zorvdb::Transaction holderTra(holder);
         zorvdb::Query hold(holder, holderTra);
-        hold.sqlAdd(QStringLiteral("update HOLDLOCK set N = N where ID = 1"));
+        hold.sqlAdd(fbtest::kLockHoldingUpdate);
         hold.execSQL();
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
