@@ -202,6 +202,9 @@ TEST_F(AlreadyInZorvRoad, AContractInDoubtKeepsItsMarkUntilACheckThatRanSettlesI
     EXPECT_TRUE(logic.presence.inDoubt(notWritten).has_value());
     EXPECT_EQ(line(), QStringLiteral("Нет связи с БД ЗОРВ: не проверено, какие контракты там уже есть · "
                                      "проверить перед повторным переносом: 2"));
+    refresh();  // a refresh whose check cannot run either
+    EXPECT_TRUE(logic.presence.inDoubt(written).has_value());
+    EXPECT_TRUE(logic.presence.inDoubt(notWritten).has_value());
 
     logic.ContractYearChange(1);
     EXPECT_FALSE(logic.presence.inDoubt(written).has_value());
