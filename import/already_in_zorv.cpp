@@ -323,17 +323,16 @@ CommitFate AlreadyInZorvCheck::settleLostCommit(const ContractPresence::InDoubt&
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + bound;
-    abandonReading();
-    std::unique_ptr<Connection> c = takeConnection();
+    // A connection of its own, fresh: the kept one may have broken with the lost one, and closing
+    // it could wait on a server that no longer answers.
+    const auto c = std::make_unique<Connection>();
     Database& db = c->db;
+    db.setDatabaseName(commit.databaseName);
+    db.setConnectTimeoutSeconds(connectTimeout_);
     // A cancel wakes the pause between looks, and drops a statement in hand with its connection:
     // a server that stopped answering would otherwise keep it.
     std::mutex mutex;
     std::condition_variable woken;
-    signal.setWakeUp([&] { db.cancelOperation(true); });
-    db.close();  // a fresh connection: the kept one may have broken with the other
-    db.setDatabaseName(commit.databaseName);
-    db.setConnectTimeoutSeconds(connectTimeout_);
     CommitFate fate = CommitFate::Unknown;
     for (;;) {
         bool ended = false;
@@ -372,9 +371,7 @@ CommitFate AlreadyInZorvCheck::settleLostCommit(const ContractPresence::InDoubt&
         woken.wait_until(lock, std::min(deadline, Clock::now() + kPollInterval), [&] { return signal.cancelled(); });
     }
     signal.setWakeUp({});
-    if (fate == CommitFate::Unknown)
-        db.close();  // perhaps half-way through a statement: never kept
-    connection_ = std::move(c);
+    db.close();
     return fate;
 }
 
