@@ -267,6 +267,7 @@ TEST(TransferWindow, TheLookUpAfterALostCommitIsGivenUpWhenTheServerStopsAnsweri
 
         ASSERT_TRUE(proxy.broke());
         ASSERT_GE(afterGivingUp, 0) << "the look-up waited in the busy window";
+        testing::Test::RecordProperty(std::string("givenUpMs") + c.id, std::to_string(afterGivingUp));
         EXPECT_LT(afterGivingUp, 3000);
         EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
         EXPECT_TRUE(logic.logGrid.cell(3, 1).contains(QStringLiteral("неизвестно")))

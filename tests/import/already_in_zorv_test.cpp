@@ -244,6 +244,7 @@ TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWr
 
         ASSERT_TRUE(proxy.broke());
         EXPECT_FALSE(error.isEmpty());
+        RecordProperty(std::string("runMs") + c.id, std::to_string(ran));
         if (c.settled) {
             EXPECT_GE(ran, c.holdMs) << "the end of the run waited for the commit";
             EXPECT_EQ(agreements(), before + 1);
