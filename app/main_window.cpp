@@ -8,7 +8,8 @@
 #include "common/busy_window.h"
 #include "common/guarded.h"
 #include "grids/counter_label.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
+#include "grids/log_grid_view.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -112,7 +113,7 @@ void TForm_zorv2velmar::buildControls()
     ContractImport = button(ContractsTab, "ContractImport", QStringLiteral("Перенос отмеченных записей"), {693, 8, 289, 33}, tickPicture());
     ContractImport->setIconSize({18, 18});
     ContractImport->setDefault(true);
-    ContractsGrid = new StringGridView(logic_.contractsGrid, StringGridView::Kind::Contracts, ContractsTab);
+    ContractsGrid = new ContractsGridView(logic_.contractsGrid, ContractsTab);
     ContractsGrid->setObjectName(QStringLiteral("ContractsGrid"));
     // The grid leaves one line below it for the totals.
     ContractsGrid->setGeometry(0, 48, 983, 546);
@@ -133,7 +134,7 @@ void TForm_zorv2velmar::buildControls()
     Label3 = label(LogTab, "Label3", QStringLiteral("Ошибки:"), 8, 26);
     FailCnt = new CounterLabel(logic_.failCnt, CounterLabel::Kind::Fail, LogTab);
     FailCnt->move(54, 26);
-    LogGrid = new StringGridView(logic_.logGrid, StringGridView::Kind::Log, LogTab);
+    LogGrid = new LogGridView(logic_.logGrid, LogTab);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setGeometry(0, 48, 983, 564);
     JournalNote = label(LogTab, "JournalNote", QString(), 200, 8);

@@ -10,7 +10,8 @@ class QPushButton;
 class QTabWidget;
 class MainLogic;
 class ModalBoxes;
-class StringGridView;
+class ContractsGridView;
+class LogGridView;
 class CounterLabel;
 class ContractsFindBar;
 
@@ -71,13 +72,13 @@ private:
     QComboBox* ContractYear = nullptr;
     QPushButton* ContractsUpdateBtn = nullptr;
     QPushButton* ContractImport = nullptr;
-    StringGridView* ContractsGrid = nullptr;
+    ContractsGridView* ContractsGrid = nullptr;
     QLabel* ZorvPresenceLabel = nullptr;  // «Уже есть в БД ЗОРВ: N», right of the line under the grid
     QLabel* Label2 = nullptr;
     CounterLabel* SuccessCnt = nullptr;
     QLabel* Label3 = nullptr;
     CounterLabel* FailCnt = nullptr;
-    StringGridView* LogGrid = nullptr;
+    LogGridView* LogGrid = nullptr;
 
     QLabel* ContractsTotals = nullptr;
     ContractsFindBar* ContractsFind = nullptr;

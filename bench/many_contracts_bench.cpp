@@ -4,7 +4,7 @@
 #include "app/contracts_totals.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     GridModel grid(QStringLiteral("ContractsGrid"));
     GridUpdate(grid, 2);
     appendContracts(grid, rows);
-    StringGridView view(grid, StringGridView::Kind::Contracts);
+    ContractsGridView view(grid);
     view.resize(983, 546);
     view.show();
     QApplication::processEvents();

@@ -1,8 +1,9 @@
 #include "grids/cell_colours.h"
 
+#include "grids/contract_presence.h"
 #include "grids/row_marks.h"
 
-CellColours contractsCellColours(const GridModel& grid, int row, bool selected)
+CellColours contractsCellColours(const GridModel& grid, int row, bool selected, const ContractPresence* presence)
 {
     CellColours colours{kRgbBlack, std::nullopt};
     if (row < 1)
@@ -13,6 +14,16 @@ CellColours contractsCellColours(const GridModel& grid, int row, bool selected)
         colours.background = kRgbSilver;
     else
         colours.background = kRgbWhite;
+    if (presence && row <= grid.dataRowCount()) {
+        const QString id = contractIdOfRow(grid, row);
+        if (presence->found(id)) {
+            colours.text = kRgbInZorvText;
+            colours.italic = true;
+        } else if (presence->inDoubt(id)) {
+            colours.text = kRgbInDoubtText;
+            colours.italic = true;
+        }
+    }
     return colours;
 }
 

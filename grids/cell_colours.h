@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ContractPresence;
+
 // Colours as 0xRRGGBB.
 inline constexpr quint32 kRgbBlack = 0x000000;
 inline constexpr quint32 kRgbWhite = 0xFFFFFF;
@@ -19,6 +21,7 @@ inline constexpr quint32 kRgbRed = 0xFF0000;        // a failure entry, FailCnt
 struct CellColours {
     std::optional<quint32> text;
     std::optional<quint32> background;
+    bool italic = false;
 };
 
 // Text of a contract that the database already holds (grey, drawn in italics), and of one that
@@ -27,8 +30,10 @@ inline constexpr quint32 kRgbInZorvText = 0x707070;
 inline constexpr quint32 kRgbInDoubtText = 0xA04000;
 
 // Contracts grid: black text; data and blank rows light green when tagged (selected or not),
-// silver when selected, white otherwise.
-CellColours contractsCellColours(const GridModel& grid, int row, bool selected);
+// silver when selected, white otherwise. A contract that `presence` marks has the grey or brown
+// italic text of its mark over that background.
+CellColours contractsCellColours(const GridModel& grid, int row, bool selected,
+                                 const ContractPresence* presence = nullptr);
 
 // Import log: green text for success entries, red for failures; silver behind a selected cell.
 CellColours logCellColours(const GridModel& grid, int row, bool selected);

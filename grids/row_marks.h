@@ -14,4 +14,3 @@ inline constexpr QChar kMarkTransferred{u'2'};
 inline constexpr QChar kMarkLogSuccess{u'0'};
 inline constexpr QChar kMarkLogFailure{u'1'};
 
-inline constexpr QChar kNoMark{};

@@ -1,9 +1,6 @@
 #include "grids/string_grid_view.h"
 
-#include "grids/cell_colours.h"
 #include "grids/cell_text_lines.h"
-#include "grids/contract_presence.h"
-#include "grids/grid_operations.h"
 #include "grids/grid_text.h"
 
 #include <QAction>
@@ -11,7 +8,6 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -21,7 +17,7 @@
 
 namespace {
 
-constexpr int kGridLine = 1;
+constexpr int kGridLine = GridGeometry::kGridLine;
 // How near to a title cell's right edge the pointer takes the edge for widening the column.
 constexpr int kEdgeGrip = 3;
 constexpr int kNarrowestColumn = 16;
@@ -45,8 +41,7 @@ QColor fromRgb(quint32 rgb)
 
 }  // namespace
 
-StringGridView::StringGridView(GridModel& model, Kind kind, QWidget* parent)
-    : QAbstractScrollArea(parent), model_(model), kind_(kind)
+StringGridView::StringGridView(GridModel& model, QWidget* parent) : QAbstractScrollArea(parent), model_(model)
 {
     setObjectName(model.objectName());
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -57,55 +52,33 @@ StringGridView::StringGridView(GridModel& model, Kind kind, QWidget* parent)
     connect(&model_, &GridModel::changed, this, &StringGridView::scheduleRefresh);
     connect(&model_, &GridModel::repaintRequested, this, &StringGridView::refresh);
     viewport()->setMouseTracking(true);  // the title edges show where a column can be widened
-    addActions();
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     refresh();
 }
 
-void StringGridView::addActions()
+QAction* StringGridView::addGridAction(const QString& text, const QKeySequence& keys, std::function<void()> handler)
 {
-    auto action = [this](const QString& text, const QKeySequence& keys, auto handler) {
-        auto* a = new QAction(text, this);
-        a->setShortcut(keys);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(a, &QAction::triggered, this, handler);
-        QWidget::addAction(a);
-        return a;
-    };
-    if (kind_ == Kind::Contracts) {
-        tagAll_ = action(QStringLiteral("Отметить все"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
-            TagAllRows(model_);
-            refresh();
-        });
-        untagAll_ = action(QStringLiteral("Снять все отметки"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] {
-            UntagAllRows(model_);
-            refresh();
-        });
-        tagSelected_ = action(QStringLiteral("Отметить выделенные"), QKeySequence(Qt::Key_Plus), [this] {
-            SetRowsTagged(model_, selectedRows(), true);
-            refresh();
-        });
-        untagSelected_ = action(QStringLiteral("Снять отметку с выделенных"), QKeySequence(Qt::Key_Minus), [this] {
-            SetRowsTagged(model_, selectedRows(), false);
-            refresh();
-        });
-    } else {
-        action(QStringLiteral("Выделить все"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] { selectAllRows(); });
-    }
+    auto* a = new QAction(text, this);
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(a, &QAction::triggered, this, std::move(handler));
+    QWidget::addAction(a);
+    return a;
+}
+
+void StringGridView::addCopyAction()
+{
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     QWidget::addAction(separator);
-    copy_ = action(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copySelectedRows(); });
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addGridAction(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copySelectedRows(); });
 }
 
-void StringGridView::setPresence(const ContractPresence* presence)
+void StringGridView::decorateCell(QPainter&, int, int, const QRect&) {}
+
+GridGeometry StringGridView::geometry() const
 {
-    if (presence_)
-        disconnect(presence_, nullptr, this, nullptr);
-    presence_ = presence;
-    if (presence_)
-        connect(presence_, &ContractPresence::changed, this, &StringGridView::scheduleRefresh);
-    viewport()->update();
+    return GridGeometry(model_, horizontalScrollBar()->value(), firstScrolledRow(), viewport()->size());
 }
 
 int StringGridView::firstScrolledRow() const
@@ -113,102 +86,57 @@ int StringGridView::firstScrolledRow() const
     return 1 + verticalScrollBar()->value();
 }
 
-QList<StringGridView::RowSpan> StringGridView::visibleRows() const
-{
-    QList<RowSpan> rows;
-    const int bottom = viewport()->height();
-    rows.append({0, 0, model_.rowHeight(0)});
-    int y = model_.rowHeight(0) + kGridLine;
-    for (int row = firstScrolledRow(); row < model_.rowCount() && y < bottom; ++row) {
-        rows.append({row, y, model_.rowHeight(row)});
-        y += model_.rowHeight(row) + kGridLine;
-    }
-    return rows;
-}
-
-int StringGridView::columnLeft(int col) const
-{
-    int x = -horizontalScrollBar()->value();
-    for (int c = 0; c < col; ++c) {
-        if (model_.columnWidth(c) > 0)
-            x += model_.columnWidth(c) + kGridLine;
-    }
-    return x;
-}
-
 QRect StringGridView::cellRect(int col, int row) const
 {
-    if (col < 0 || col >= model_.columnCount() || model_.columnWidth(col) == 0)
-        return {};
-    for (const RowSpan& span : visibleRows()) {
-        if (span.row == row)
-            return QRect(columnLeft(col), span.top, model_.columnWidth(col), span.height);
-    }
-    return {};
+    return geometry().cellRect(col, row);
 }
 
 int StringGridView::rowAt(int y) const
 {
-    for (const RowSpan& span : visibleRows()) {
-        if (y >= span.top && y < span.top + span.height + kGridLine)
-            return span.row;
-    }
-    return -1;
+    return geometry().rowAt(y);
 }
 
 int StringGridView::columnAt(int x) const
 {
-    int left = -horizontalScrollBar()->value();
-    for (int col = 0; col < model_.columnCount(); ++col) {
-        const int width = model_.columnWidth(col);
-        if (width == 0)
-            continue;
-        if (x >= left && x < left + width + kGridLine)
-            return col;
-        left += width + kGridLine;
-    }
-    return -1;
+    return geometry().columnAt(x);
 }
 
-int StringGridView::visibleRowsEndingAt(int lastRow) const
+int StringGridView::columnEdgeAt(const QPoint& pos) const
 {
-    const int available = viewport()->height() - model_.rowHeight(0) - kGridLine;
-    int used = 0;
-    int count = 0;
-    for (int row = lastRow; row >= 1; --row) {
-        const int needed = model_.rowHeight(row) + kGridLine;
-        if (count > 0 && used + needed > available)
-            break;
-        used += needed;
-        ++count;
+    const GridGeometry g = geometry();
+    return g.rowAt(pos.y()) == 0 ? g.columnEdgeAt(pos.x(), kEdgeGrip) : -1;
+}
+
+int StringGridView::nextVisibleColumn(int from, int step) const
+{
+    for (int col = from + step; col >= 0 && col < model_.columnCount(); col += step) {
+        if (model_.columnWidth(col) > 0)
+            return col;
     }
-    return std::max(count, 1);
+    return from;
+}
+
+int StringGridView::pageRows() const
+{
+    return std::max(1, verticalScrollBar()->pageStep());
 }
 
 void StringGridView::updateScrollBars()
 {
+    const GridGeometry g = geometry();
     const int lastRow = model_.rowCount() - 1;
-    const int fitting = visibleRowsEndingAt(lastRow);
+    const int fitting = g.rowsFittingEndingAt(lastRow);
     verticalScrollBar()->setRange(0, std::max(0, lastRow - fitting));
     verticalScrollBar()->setPageStep(fitting);
-
-    int totalWidth = 0;
-    for (int col = 0; col < model_.columnCount(); ++col) {
-        if (model_.columnWidth(col) > 0)
-            totalWidth += model_.columnWidth(col) + kGridLine;
-    }
-    horizontalScrollBar()->setRange(0, std::max(0, totalWidth - viewport()->width()));
+    horizontalScrollBar()->setRange(0, std::max(0, g.contentWidth() - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
 
 void StringGridView::refresh()
 {
     refreshPending_ = false;
-    currentRow_ = std::clamp(currentRow_, 1, model_.rowCount() - 1);
-    currentColumn_ = std::clamp(currentColumn_, 0, std::max(0, model_.columnCount() - 1));
-    if (editor_ && (editRow_ >= model_.rowCount() || editColumn_ >= model_.columnCount()))
-        finishEditing(false);
-    fitSelection();
+    selection_.fit(model_.rowCount(), model_.columnCount());
+    refreshed();
     updateScrollBars();
     viewport()->update();
 }
@@ -236,50 +164,18 @@ void StringGridView::moveCurrent(int col, int row, Select how)
 {
     if (refreshPending_)
         refresh();
-    fitSelection();
-    currentRow_ = std::clamp(row, 1, model_.rowCount() - 1);
-    currentColumn_ = std::clamp(col, 0, std::max(0, model_.columnCount() - 1));
-    if (how == Select::Toggle) {
-        char& flag = selected_[std::size_t(currentRow_)];
-        // The last selected row stays selected: there is always something to act on.
-        if (!flag || selectedCount_ > 1) {
-            flag = !flag;
-            selectedCount_ += flag ? 1 : -1;
-        }
-        anchorRow_ = currentRow_;
-    } else {
-        std::fill(selected_.begin(), selected_.end(), 0);
-        if (how == Select::Only)
-            anchorRow_ = currentRow_;
-        anchorRow_ = std::clamp(anchorRow_, 1, model_.rowCount() - 1);
-        const int first = std::min(anchorRow_, currentRow_);
-        const int last = std::max(anchorRow_, currentRow_);
-        std::fill(selected_.begin() + first, selected_.begin() + last + 1, 1);
-        selectedCount_ = last - first + 1;
-    }
-    ensureRowVisible(currentRow_);
+    selection_.fit(model_.rowCount(), model_.columnCount());
+    selection_.moveCurrent(col, row, how);
+    ensureRowVisible(selection_.currentRow());
     viewport()->update();
-}
-
-void StringGridView::fitSelection()
-{
-    if (selected_.size() == std::size_t(model_.rowCount()))
-        return;
-    currentRow_ = std::clamp(currentRow_, 1, model_.rowCount() - 1);
-    selected_.assign(std::size_t(model_.rowCount()), 0);
-    selected_[std::size_t(currentRow_)] = 1;
-    selectedCount_ = 1;
-    anchorRow_ = currentRow_;
 }
 
 QList<int> StringGridView::selectedRows() const
 {
-    QList<int> rows;
-    for (int row = 1; row < int(selected_.size()) && row < model_.rowCount(); ++row)
-        if (selected_[std::size_t(row)])
-            rows.append(row);
+    QList<int> rows = selection_.rows();
+    rows.removeIf([this](int row) { return row >= model_.rowCount(); });
     if (rows.isEmpty())
-        rows.append(currentRow_);
+        rows.append(selection_.currentRow());
     return rows;
 }
 
@@ -287,20 +183,9 @@ void StringGridView::selectAllRows()
 {
     if (refreshPending_)
         refresh();
-    fitSelection();
-    const int last = std::max(1, model_.dataRowCount());
-    std::fill(selected_.begin(), selected_.end(), 0);
-    std::fill(selected_.begin() + 1, selected_.begin() + last + 1, 1);
-    selectedCount_ = last;
-    anchorRow_ = 1;
-    currentRow_ = std::clamp(currentRow_, 1, last);
+    selection_.fit(model_.rowCount(), model_.columnCount());
+    selection_.selectAll(std::max(1, model_.dataRowCount()));
     viewport()->update();
-}
-
-void StringGridView::toggleSelectedRows()
-{
-    ToggleRows(model_, selectedRows());
-    refresh();
 }
 
 void StringGridView::copySelectedRows()
@@ -340,42 +225,9 @@ QString StringGridView::toolTipFor(int col, int row) const
     return own;
 }
 
-int StringGridView::columnEdgeAt(const QPoint& pos) const
-{
-    if (rowAt(pos.y()) != 0)
-        return -1;
-    int found = -1;
-    for (int col = 0; col < model_.columnCount(); ++col) {
-        const int width = model_.columnWidth(col);
-        if (width == 0)
-            continue;
-        const int edge = columnLeft(col) + width;
-        if (std::abs(pos.x() - edge) <= kEdgeGrip)
-            found = col;
-    }
-    return found;
-}
-
 void StringGridView::ensureRowVisible(int row)
 {
-    const int top = firstScrolledRow();
-    if (row < top) {
-        verticalScrollBar()->setValue(row - 1);
-        return;
-    }
-    int y = model_.rowHeight(0) + kGridLine;
-    for (int r = top; r < row; ++r)
-        y += model_.rowHeight(r) + kGridLine;
-    if (y + model_.rowHeight(row) > viewport()->height())
-        verticalScrollBar()->setValue(row - visibleRowsEndingAt(row));
-}
-
-bool StringGridView::isSelected(int col, int row) const
-{
-    if (row < 1 || row >= int(selected_.size()) || !selected_[std::size_t(row)])
-        return false;
-    // The log shows one selected cell, or whole rows once the user took in several.
-    return kind_ == Kind::Contracts || selectedCount_ > 1 || (row == currentRow_ && col == currentColumn_);
+    verticalScrollBar()->setValue(geometry().firstScrolledRowShowing(row) - 1);
 }
 
 int StringGridView::growRowToFit(const QFontMetrics& metrics, int row)
@@ -394,23 +246,11 @@ int StringGridView::growRowToFit(const QFontMetrics& metrics, int row)
 void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& rect)
 {
     const bool title = row == 0;
-    const CellColours colours = kind_ == Kind::Contracts ? contractsCellColours(model_, row, isSelected(col, row))
-                                                         : logCellColours(model_, row, isSelected(col, row));
+    const CellColours colours = cellColours(col, row);
     const QColor background = colours.background ? fromRgb(*colours.background)
                                                  : palette().color(title ? QPalette::Button : QPalette::Base);
-    QColor textColour = colours.text ? fromRgb(*colours.text)
-                                     : palette().color(title ? QPalette::ButtonText : QPalette::Text);
-    bool italic = false;
-    if (presence_ && row >= 1 && row <= model_.dataRowCount()) {
-        const QString id = contractIdOfRow(model_, row);
-        if (presence_->found(id)) {
-            textColour = fromRgb(kRgbInZorvText);
-            italic = true;
-        } else if (presence_->inDoubt(id)) {
-            textColour = fromRgb(kRgbInDoubtText);
-            italic = true;
-        }
-    }
+    const QColor textColour = colours.text ? fromRgb(*colours.text)
+                                           : palette().color(title ? QPalette::ButtonText : QPalette::Text);
     painter.fillRect(rect, background);
 
     const QStringList lines = cellLines(painter.fontMetrics(), model_.cell(col, row), rect.width());
@@ -420,7 +260,7 @@ void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& 
         painter.save();
         painter.setClipRect(rect);
         painter.setPen(textColour);
-        if (italic) {
+        if (colours.italic) {
             QFont f = painter.font();
             f.setItalic(true);
             painter.setFont(f);
@@ -443,9 +283,8 @@ void StringGridView::drawCell(QPainter& painter, int col, int row, const QRect& 
         painter.setPen(palette().color(QPalette::Dark));
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
         painter.drawLine(rect.topRight(), rect.bottomRight());
-    } else if (kind_ == Kind::Log && hasFocus() && row == currentRow_ && col == currentColumn_) {
-        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    } else {
+        decorateCell(painter, col, row, rect);
     }
 }
 
@@ -456,34 +295,32 @@ void StringGridView::paintEvent(QPaintEvent*)
     painter.fillRect(area, palette().color(QPalette::Base));
     const QFontMetrics metrics = painter.fontMetrics();
     const QColor lineColour = palette().color(QPalette::Mid);
+    const GridGeometry g = geometry();
 
+    // Rows grow as they are drawn, so their tops are counted here rather than taken beforehand.
     bool grew = false;
     int y = 0;
     auto paintRow = [&](int row) {
         const int before = model_.rowHeight(row);
         const int height = growRowToFit(metrics, row);
         grew = grew || height != before;
-        int x = -horizontalScrollBar()->value();
-        for (int col = 0; col < model_.columnCount(); ++col) {
-            const int width = model_.columnWidth(col);
-            if (width == 0)
-                continue;
-            if (x + width >= 0 && x < area.width()) {
+        g.forEachColumn([&](int col, int x, int width) {
+            if (x >= area.width())
+                return false;
+            if (x + width >= 0) {
                 drawCell(painter, col, row, QRect(x, y, width, height));
                 painter.setPen(lineColour);
                 painter.drawLine(x + width, y, x + width, y + height);
                 painter.drawLine(x, y + height, x + width, y + height);
             }
-            x += width + kGridLine;
-        }
+            return true;
+        });
         y += height + kGridLine;
     };
 
-    painting_ = true;
     paintRow(0);
     for (int row = firstScrolledRow(); row < model_.rowCount() && y < area.height(); ++row)
         paintRow(row);
-    painting_ = false;
 
     if (grew)
         scheduleRefresh();  // taller rows change the scroll range
@@ -523,7 +360,7 @@ void StringGridView::mousePressEvent(QMouseEvent* event)
         return;
     if (event->button() == Qt::RightButton) {
         // The menu acts on the selection; a click outside it selects the row under the pointer.
-        if (row >= int(selected_.size()) || !selected_[std::size_t(row)])
+        if (!selection_.contains(row))
             setCurrentCell(col, row);
         return;
     }
@@ -548,11 +385,11 @@ void StringGridView::mouseMoveEvent(QMouseEvent* event)
             viewport()->unsetCursor();
         return;
     }
-    if ((event->buttons() & Qt::LeftButton) && !editor_) {
+    if ((event->buttons() & Qt::LeftButton) && !editing()) {
         // Dragging over rows takes them in, as Shift+click does.
         const int row = rowAt(pos.y());
-        if (row >= 1 && row != currentRow_)
-            moveCurrent(currentColumn_, row, Select::Extend);
+        if (row >= 1 && row != currentRow())
+            moveCurrent(currentColumn(), row, Select::Extend);
     }
 }
 
@@ -560,6 +397,12 @@ void StringGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         resizingColumn_ = -1;
+}
+
+void StringGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        doubleClicked(event->position().toPoint());
 }
 
 bool StringGridView::viewportEvent(QEvent* event)
@@ -580,173 +423,32 @@ bool StringGridView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void StringGridView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (kind_ == Kind::Contracts) {
-        // Toggles the current row, wherever the double-click landed.
-        GridDblClick(model_, currentRow_);
-        refresh();
-        return;
-    }
-    const QPoint pos = event->position().toPoint();
-    const int row = rowAt(pos.y());
-    const int col = columnAt(pos.x());
-    if (row >= 1 && col >= 0) {
-        setCurrentCell(col, row);
-        startEditing(model_.cell(col, row), true);
-    }
-}
-
 void StringGridView::keyPressEvent(QKeyEvent* event)
 {
-    const int pageRows = std::max(1, verticalScrollBar()->pageStep());
-    const int lastRow = model_.rowCount() - 1;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    auto nextVisibleColumn = [this](int from, int step) {
-        for (int col = from + step; col >= 0 && col < model_.columnCount(); col += step) {
-            if (model_.columnWidth(col) > 0)
-                return col;
-        }
-        return from;
-    };
-
     const Select how = event->modifiers() & Qt::ShiftModifier ? Select::Extend : Select::Only;
     switch (event->key()) {
     case Qt::Key_Up:
-        moveCurrent(currentColumn_, currentRow_ - 1, how);
+        moveCurrent(currentColumn(), currentRow() - 1, how);
         return;
     case Qt::Key_Down:
-        moveCurrent(currentColumn_, currentRow_ + 1, how);
+        moveCurrent(currentColumn(), currentRow() + 1, how);
         return;
     case Qt::Key_PageUp:
-        moveCurrent(currentColumn_, currentRow_ - pageRows, how);
+        moveCurrent(currentColumn(), currentRow() - pageRows(), how);
         return;
     case Qt::Key_PageDown:
-        moveCurrent(currentColumn_, currentRow_ + pageRows, how);
+        moveCurrent(currentColumn(), currentRow() + pageRows(), how);
         return;
-    case Qt::Key_Home:
-        if (control || kind_ == Kind::Contracts)
-            moveCurrent(currentColumn_, 1, how);
-        else
-            setCurrentCell(nextVisibleColumn(-1, 1), currentRow_);
-        return;
-    case Qt::Key_End:
-        if (control || kind_ == Kind::Contracts)
-            moveCurrent(currentColumn_, lastRow, how);
-        else
-            setCurrentCell(nextVisibleColumn(model_.columnCount(), -1), currentRow_);
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const int step = event->key() == Qt::Key_Left ? -1 : 1;
-        if (kind_ == Kind::Contracts)
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + step * horizontalScrollBar()->singleStep());
-        else
-            setCurrentCell(nextVisibleColumn(currentColumn_, step), currentRow_);
-        return;
-    }
     default:
         break;
     }
-
-    // The actions' keys, for when no shortcut took them first.
+    // The action's key, for when no shortcut took it first.
     if (event->matches(QKeySequence::Copy)) {
         copySelectedRows();
         return;
     }
-    if (control && event->key() == Qt::Key_A) {
-        if (kind_ == Kind::Log)
-            selectAllRows();
-        else if (event->modifiers() & Qt::ShiftModifier)
-            untagAll_->trigger();
-        else
-            tagAll_->trigger();
+    if (gridKeyPress(event))
         return;
-    }
-    if (kind_ == Kind::Contracts) {
-        switch (event->key()) {
-        case Qt::Key_Space:
-            toggleSelectedRows();
-            return;
-        case Qt::Key_Plus:
-            tagSelected_->trigger();
-            return;
-        case Qt::Key_Minus:
-            untagSelected_->trigger();
-            return;
-        default:
-            break;
-        }
-    }
-
-    if (kind_ == Kind::Log) {
-        if (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            startEditing(model_.cell(currentColumn_, currentRow_), false);
-            return;
-        }
-        const QString typed = event->text();
-        if (!control && !typed.isEmpty() && typed.at(0).isPrint()) {
-            startEditing(typed, false);
-            return;
-        }
-    }
     // Enter and everything else go to the window (Enter presses its default button).
     event->ignore();
-}
-
-void StringGridView::startEditing(const QString& initialText, bool selectAll)
-{
-    if (kind_ != Kind::Log)
-        return;
-    finishEditing(true);
-    ensureRowVisible(currentRow_);
-    const QRect rect = cellRect(currentColumn_, currentRow_);
-    if (rect.isEmpty())
-        return;
-    editRow_ = currentRow_;
-    editColumn_ = currentColumn_;
-    auto* editor = new QLineEdit(viewport());
-    editor->setFrame(false);
-    editor->setText(initialText);
-    if (selectAll)
-        editor->selectAll();
-    editor->setGeometry(rect);
-    editor->installEventFilter(this);
-    editor_ = editor;
-    editor->show();
-    editor->setFocus(Qt::OtherFocusReason);
-}
-
-void StringGridView::finishEditing(bool keep)
-{
-    if (!editor_)
-        return;
-    QLineEdit* editor = editor_;
-    editor_ = nullptr;  // before hiding: losing focus comes back through eventFilter
-    editor->removeEventFilter(this);
-    if (keep && editRow_ < model_.rowCount() && editColumn_ < model_.columnCount())
-        model_.setCell(editColumn_, editRow_, editor->text());
-    editor->hide();
-    editor->deleteLater();
-    viewport()->update();
-}
-
-bool StringGridView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (editor_ && watched == editor_) {
-        if (event->type() == QEvent::KeyPress) {
-            // Taken here: the line edit would pass Enter on to the grid, which would edit again.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
-                finishEditing(key != Qt::Key_Escape);
-                setFocus(Qt::OtherFocusReason);
-                return true;
-            }
-        }
-        if (event->type() == QEvent::FocusOut)
-            finishEditing(true);
-    }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "grids/cell_colours.h"
+#include "grids/grid_geometry.h"
 #include "grids/grid_model.h"
+#include "grids/row_selection.h"
 
 #include <QAbstractScrollArea>
-#include <QPointer>
 
 #include <functional>
-#include <vector>
 
 class QAction;
-class QLineEdit;
-class ContractPresence;
 
 // An owner-drawn string grid over a GridModel: a fixed title row, lines between all cells, one
-// current cell, rows scrolled one at a time. The contracts grid selects whole rows and toggles
-// the current row's mark on a double-click; the log selects one cell and lets the user edit a
-// cell's text in place (the text is only shown).
+// current cell, rows scrolled one at a time, columns widened by dragging a title's right edge.
+// What sets the two grids apart (colours, extra keys, the double-click, in-place editing) is
+// left to ContractsGridView and LogGridView.
 //
 // Drawing a cell may raise its row's height in the model so that its word-wrapped text fits;
 // heights never go down. The program changes the model and then calls refresh(); changes made
@@ -23,19 +22,10 @@ class ContractPresence;
 class StringGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    enum class Kind { Contracts, Log };
-
-    StringGridView(GridModel& model, Kind kind, QWidget* parent = nullptr);
-
     GridModel& model() const { return model_; }
 
-    // Contracts grid: rows whose contract the database already holds are drawn in grey italics,
-    // over their usual background.
-    void setPresence(const ContractPresence* presence);
-    Kind kind() const { return kind_; }
-
-    int currentRow() const { return currentRow_; }
-    int currentColumn() const { return currentColumn_; }
+    int currentRow() const { return selection_.currentRow(); }
+    int currentColumn() const { return selection_.currentColumn(); }
     // Moves the current cell (a data or blank row, never the title row) and scrolls to it; the
     // selection becomes that row alone.
     void setCurrentCell(int col, int row);
@@ -55,12 +45,6 @@ public:
     // True when the cell's text does not fit its cell as drawn now.
     bool cellTextIsCut(int col, int row) const;
 
-    // Contracts grid: the context menu's tagging actions (also reached by their keys).
-    QAction* tagAllAction() const { return tagAll_; }
-    QAction* untagAllAction() const { return untagAll_; }
-    QAction* tagSelectedAction() const { return tagSelected_; }
-    QAction* untagSelectedAction() const { return untagSelected_; }
-
     // Where a cell is drawn, in viewport coordinates; empty when it is scrolled out of view or
     // its column has no width.
     QRect cellRect(int col, int row) const;
@@ -73,6 +57,36 @@ public slots:
     void refresh();
 
 protected:
+    StringGridView(GridModel& model, QWidget* parent);
+
+    // The grid's own look of a cell.
+    virtual CellColours cellColours(int col, int row) const = 0;
+    // Drawn over a cell after its text; nothing by default.
+    virtual void decorateCell(QPainter& painter, int col, int row, const QRect& rect);
+    // The keys that differ between the grids (after the arrows up and down, the page keys and
+    // Ctrl+C); true when the key was taken.
+    virtual bool gridKeyPress(QKeyEvent* event) = 0;
+    virtual void doubleClicked(const QPoint& pos) = 0;
+    // An edit in place in progress, ended before the grid scrolls or is clicked; none by default.
+    virtual bool editing() const { return false; }
+    virtual void finishEditing(bool keep) { (void)keep; }
+    // The model's rows were taken in again (an edited cell may be gone); nothing by default.
+    virtual void refreshed() {}
+
+    // Adds an action of the context menu, also reached by its keys.
+    QAction* addGridAction(const QString& text, const QKeySequence& keys, std::function<void()> handler);
+    // The separator and «Копировать»: the last entries of both menus.
+    void addCopyAction();
+
+    using Select = RowSelection::Select;
+    void moveCurrent(int col, int row, Select how);
+    void selectAllRows();
+    void ensureRowVisible(int row);
+    const RowSelection& selection() const { return selection_; }
+    // The next column with a width from `from` in steps of `step`; `from` when there is none.
+    int nextVisibleColumn(int from, int step) const;
+    int pageRows() const;
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -82,65 +96,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void scheduleRefresh();
 
 private:
-    struct RowSpan {
-        int row;
-        int top;
-        int height;
-    };
-
+    GridGeometry geometry() const;
     int firstScrolledRow() const;
-    // The rows drawn in the viewport from top to bottom, the title row first.
-    QList<RowSpan> visibleRows() const;
-    int columnLeft(int col) const;
-    int visibleRowsEndingAt(int lastRow) const;
     void updateScrollBars();
-    void scheduleRefresh();
-    void ensureRowVisible(int row);
     int growRowToFit(const QFontMetrics& metrics, int row);
     void drawCell(QPainter& painter, int col, int row, const QRect& rect);
-    bool isSelected(int col, int row) const;
-
-    enum class Select { Only, Extend, Toggle };
-    void moveCurrent(int col, int row, Select how);
-    void fitSelection();
-    void selectAllRows();
-    void toggleSelectedRows();
-    void addActions();
-    // The column whose right edge (in the title row) is under x; -1 where there is none.
+    // The column whose right edge (in the title row) is under the point; -1 where there is none.
     int columnEdgeAt(const QPoint& pos) const;
 
-    void startEditing(const QString& initialText, bool selectAll);
-    void finishEditing(bool keep);
-
     GridModel& model_;
-    const Kind kind_;
-    int currentRow_ = 1;
-    int currentColumn_ = 0;
+    RowSelection selection_;
     bool refreshPending_ = false;
-    bool painting_ = false;
-
-    // One flag per row position; kept to the model's row count, and reset to the current row
-    // alone whenever that count changes.
-    std::vector<char> selected_;
-    int selectedCount_ = 0;
-    int anchorRow_ = 1;
 
     int resizingColumn_ = -1;
     int resizeStartX_ = 0;
     int resizeStartWidth_ = 0;
 
     std::function<QString(int)> rowToolTip_;
-    QAction* tagAll_ = nullptr;
-    QAction* untagAll_ = nullptr;
-    QAction* tagSelected_ = nullptr;
-    QAction* untagSelected_ = nullptr;
-    QAction* copy_ = nullptr;
-
-    const ContractPresence* presence_ = nullptr;
-    QPointer<QLineEdit> editor_;
-    int editRow_ = -1;
-    int editColumn_ = -1;
 };

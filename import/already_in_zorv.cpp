@@ -6,6 +6,7 @@
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
 
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -45,16 +46,23 @@ QHash<QString, ContractPresence::Found> matchContracts(const AgreementsByKey& ag
     QHash<QString, ContractPresence::Found> found;
     if (agreements.isEmpty())
         return found;
+    // A contract ID that occurs twice is judged by its first element: that is the one the
+    // transfer writes.
+    QSet<QString> seen;
     for (pugi::xml_node element : contractList.children()) {
         const pugi::xml_attribute id = element.attribute("ID");
         if (!id)
             continue;
+        const QString contractId = QString::fromUtf8(id.value());
+        if (seen.contains(contractId))
+            continue;
+        seen.insert(contractId);
         const std::optional<ContractKey> key = contractKey(element);
         if (!key)
             continue;
         const auto agreement = agreements.constFind(*key);
         if (agreement != agreements.cend())
-            found.insert(QString::fromUtf8(id.value()), *agreement);
+            found.insert(contractId, *agreement);
     }
     return found;
 }
@@ -114,6 +122,23 @@ bool runOn(AlreadyInZorvCheck::Connection& c, const QString& databaseName,
     return false;
 }
 
+// The key and the agreement of the row in hand. A row whose key cannot be read (a null, an INN
+// beyond 64 bits) matches no contract: nullopt, and the reading goes on with the next row.
+std::optional<std::pair<ContractKey, ContractPresence::Found>> agreementRow(const Query& query)
+{
+    for (const int keyField : {3, 4, 5})
+        if (query.fieldAt(keyField).isNull())
+            return std::nullopt;
+    try {
+        return std::pair{ContractKey{query.fieldAt(3).toString().trimmed(), int(query.fieldAt(4).toInt64()),
+                                     query.fieldAt(5).toInt64()},
+                         ContractPresence::Found{query.fieldAt(0).toInt64(), query.fieldAt(1).toInt64(),
+                                                 query.fieldAt(2).toDouble()}};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 AgreementsByKey readAgreements(Query& query, qint64 customerInn)
 {
     AgreementsByKey agreements;
@@ -124,11 +149,9 @@ AgreementsByKey readAgreements(Query& query, qint64 customerInn)
     query.sqlAdd(QStringLiteral(" where A.CLIENT_INN = :inn and A.ISDELETED = 0"));
     query.setParam(QStringLiteral("inn"), customerInn);
     for (query.open(); !query.eof(); query.next()) {
-        const ContractKey key{query.fieldAt(3).toString().trimmed(), int(query.fieldAt(4).toInt64()),
-                              query.fieldAt(5).toInt64()};
-        if (!agreements.contains(key))
-            agreements.insert(key, ContractPresence::Found{query.fieldAt(0).toInt64(), query.fieldAt(1).toInt64(),
-                                                           query.fieldAt(2).toDouble()});
+        if (std::optional<std::pair<ContractKey, ContractPresence::Found>> row = agreementRow(query);
+            row && !agreements.contains(row->first))
+            agreements.insert(row->first, row->second);
     }
     query.close();
     return agreements;
@@ -205,7 +228,8 @@ void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString
     reading_ = std::make_shared<Reading>();
     ++readingThreads;
     readingThread_.reset(QThread::create(runReading, reading_, takeConnection(), databaseName, inn, connectTimeout_));
-    readingThread_->start(QThread::IdlePriority);
+    // At normal priority: a busy program elsewhere on the desktop must not stall it.
+    readingThread_->start();
 }
 
 bool AlreadyInZorvCheck::readingDone() const

@@ -55,8 +55,7 @@ public:
     AlreadyInZorvCheck& operator=(const AlreadyInZorvCheck&) = delete;
 
     // Starts reading the not-deleted agreements of customer `customerInn` on a thread of its
-    // own, at idle priority: it takes only the time the refresh leaves over. A reading still
-    // running is given up. A customer INN that is no number makes the
+    // own. A reading still running is given up. A customer INN that is no number makes the
     // reading fail at once.
     void startReading(const QString& databaseName, const QString& customerInn);
     // Whether the reading started last has ended (or none was started).

@@ -15,7 +15,6 @@ class ContractReader {
 public:
     explicit ContractReader(pugi::xml_node element) : element_(element) {}
 
-    pugi::xml_node element() const { return element_; }
     // The element's text, or nullopt when it is empty.
     zorvdb::ElementValue value(const char* name) const;
     // The element's text; an empty element is an error.

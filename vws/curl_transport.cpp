@@ -162,9 +162,6 @@ HttpAnswer CurlTransport::post(const HttpPost& request, WaitSignal& wait)
         handle_->curl = curl_easy_init();
         if (!handle_->curl)
             throw AppError(QStringLiteral("REST request failed: the HTTP client cannot be initialised"));
-        // An empty file name switches the cookie engine on without reading any file; the
-        // cookies live in the handle, which reset() below keeps.
-        curl_easy_setopt(handle_->curl, CURLOPT_COOKIEFILE, "");
         handle_->multi = curl_multi_init();
         if (!handle_->multi)
             throw AppError(QStringLiteral("REST request failed: the HTTP client cannot be initialised"));
@@ -199,6 +196,8 @@ HttpAnswer CurlTransport::post(const HttpPost& request, WaitSignal& wait)
     // Redirects are the caller's to follow or not (vws/redirects.h): curl would take the body
     // and the cookies to any host a Location names.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // An empty file name switches the cookie engine on without reading any file. The reset above
+    // switched it off, but kept the handle's cookies: the session's cookie goes out again.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);

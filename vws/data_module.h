@@ -91,13 +91,9 @@ public:
     // answer (SESSION_ID is kept). Transport failures are thrown like DoRequest's.
     void SendLogoutOnClose();
 
-    HttpTransport& RESTClientVWS() { return *transport_; }
-
     // What shows while an exchange waits for its answer and lets the user give it up; without
     // one, exchanges simply block.
     void setBusyWait(BusyWait& wait) { wait_ = &wait; }
-    // What the wait of the request built last says it waits for.
-    QString requestWaitText() const { return waitText_; }
 
 private:
     void loadAnswer(const QByteArray& utf8);

@@ -34,10 +34,4 @@ public:
     // connection, certificate, time-out), OperationCancelled soon after the wait's cancel. The
     // amount received so far goes to the wait's detail.
     virtual HttpAnswer post(const HttpPost& request, WaitSignal& wait) = 0;
-
-    HttpAnswer post(const HttpPost& request)
-    {
-        WaitSignal noCancel;
-        return post(request, noCancel);
-    }
 };

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -93,7 +94,13 @@ qint64 decimalInt64(const QString& text, const QString& what)
 int get_zorv_date(const ElementValue& sDate, const QString& what)
 {
     QString digits = present(sDate, QStringLiteral("дата"), what);
-    digits.remove(u'-');
+    // A month or a day written with one digit ("2026-3-5") names the same day as with two: the
+    // parts are padded before the hyphens go, or the digits would read as another number.
+    static const QRegularExpression parts(QStringLiteral("^([0-9]+)-([0-9]{1,2})-([0-9]{1,2})$"));
+    if (const QRegularExpressionMatch m = parts.match(digits); m.hasMatch())
+        digits = m.captured(1) + m.captured(2).rightJustified(2, u'0') + m.captured(3).rightJustified(2, u'0');
+    else
+        digits.remove(u'-');
     qint64 v = 0;
     if (!parseDecimal(digits, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v)
         || !isCalendarDay(v))

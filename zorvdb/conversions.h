@@ -19,9 +19,10 @@ inline constexpr QChar kDecimalSeparator{u','};
 qint32 decimalInt32(const QString& text, const QString& what = QString());
 qint64 decimalInt64(const QString& text, const QString& what = QString());
 
-// "2026-03-15" -> 20260315: every '-' removed, the rest read as a decimal integer, which must be
-// the YYYYMMDD of a day that exists: "2026-02-30", "9999-99-99" and "2026-3-5" (202635) are no
-// dates. The parts are not padded.
+// "2026-03-15" -> 20260315: year, month and day joined by hyphens, month and day of one or two
+// digits ("2026-3-5" -> 20260305); any other text has every '-' removed. The result is read as a
+// decimal integer, which must be the YYYYMMDD of a day that exists: "2026-02-30", "0000-00-00"
+// and "9999-99-99" are no dates.
 int get_zorv_date(const ElementValue& sDate, const QString& what = QString());
 
 // Every ',' and then every '.' replaced by the decimal separator.

@@ -8,7 +8,7 @@
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
 #include "scripted_boxes.h"
 #include "vws/data_module.h"
 
@@ -58,7 +58,7 @@ protected:
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        grid = window.findChild<StringGridView*>(QStringLiteral("ContractsGrid"));
+        grid = window.findChild<ContractsGridView*>(QStringLiteral("ContractsGrid"));
         ASSERT_NE(grid, nullptr);
     }
     void TearDown() override { setProgramSettingsFile(QString()); }
@@ -121,7 +121,7 @@ protected:
     TDataModule1 dataModule{boxes};
     MainLogic logic{dataModule, boxes, [] { return 2026; }};
     TForm_zorv2velmar window{logic, boxes};
-    StringGridView* grid = nullptr;
+    ContractsGridView* grid = nullptr;
 };
 
 TEST_F(ManyContracts, SpaceShiftRangeCtrlClickAndCtrlAGiveTheMarksOfDoubleClicks)

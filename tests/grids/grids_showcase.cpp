@@ -4,7 +4,8 @@
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
+#include "grids/log_grid_view.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
     tabs.resize(992, 641);
 
     auto* contractsTab = new QWidget;
-    auto* contractsView = new StringGridView(contracts, StringGridView::Kind::Contracts, contractsTab);
+    auto* contractsView = new ContractsGridView(contracts, contractsTab);
     contractsView->setGeometry(0, 48, 983, 564);
     contractsView->setCurrentCell(0, 2);
     tabs.addTab(contractsTab, QStringLiteral("Контракты [ВЕЛМАР -> ЗОРВ]"));
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     (new CounterLabel(success, CounterLabel::Kind::Success, logTab))->move(122, 8);
     (new QLabel(QStringLiteral("Ошибки:"), logTab))->move(8, 26);
     (new CounterLabel(failed, CounterLabel::Kind::Fail, logTab))->move(54, 26);
-    auto* logView = new StringGridView(log, StringGridView::Kind::Log, logTab);
+    auto* logView = new LogGridView(log, logTab);
     logView->setGeometry(0, 48, 983, 564);
     logView->setCurrentCell(3, 2);
     tabs.addTab(logTab, QStringLiteral("Журнал импорта"));

@@ -3,7 +3,8 @@
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
-#include "grids/string_grid_view.h"
+#include "grids/contracts_grid_view.h"
+#include "grids/log_grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,16 @@ QColor rgb(quint32 value)
 
 class GridViewTest : public ::testing::Test {
 protected:
-    void open(const QString& name, int mode, StringGridView::Kind kind)
+    enum class Kind { Contracts, Log };
+
+    void open(const QString& name, int mode, Kind kind)
     {
         model = std::make_unique<GridModel>(name);
         GridUpdate(*model, mode);
-        view = std::make_unique<StringGridView>(*model, kind);
+        if (kind == Kind::Contracts)
+            view = std::make_unique<ContractsGridView>(*model);
+        else
+            view = std::make_unique<LogGridView>(*model);
         view->resize(983, 564);
         view->show();
     }
@@ -124,7 +130,7 @@ int underscoreDepth(const QFont& font)
 
 TEST_F(GridViewTest, TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRowIsSilver)
 {
-    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    open(QStringLiteral("ContractsGrid"), 2, Kind::Contracts);
     EXPECT_EQ(view->objectName(), QStringLiteral("ContractsGrid"));
     for (int i = 0; i < 3; ++i)
         addContract(QStringLiteral("предмет"));
@@ -146,7 +152,7 @@ TEST_F(GridViewTest, TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRow
 
 TEST_F(GridViewTest, DoubleClickAnywhereTogglesTheCurrentRow)
 {
-    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    open(QStringLiteral("ContractsGrid"), 2, Kind::Contracts);
     for (int i = 0; i < 3; ++i)
         addContract(QStringLiteral("предмет"));
     view->refresh();
@@ -163,7 +169,7 @@ TEST_F(GridViewTest, DoubleClickAnywhereTogglesTheCurrentRow)
 
 TEST_F(GridViewTest, BlankRowOfAnEmptyGridTagsGreenAndEmptyingDrawsItWhiteOrSilver)
 {
-    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    open(QStringLiteral("ContractsGrid"), 2, Kind::Contracts);
     clickCell(0, 1, true);
     clickCell(0, 1, true);
     EXPECT_EQ(model->mark(1), kMarkTagged);
@@ -183,7 +189,7 @@ TEST_F(GridViewTest, BlankRowOfAnEmptyGridTagsGreenAndEmptyingDrawsItWhiteOrSilv
 
 TEST_F(GridViewTest, LogFailureEntryIsRedAlsoOnTheSilverSelectedCell)
 {
-    open(QStringLiteral("LogGrid"), 1, StringGridView::Kind::Log);
+    open(QStringLiteral("LogGrid"), 1, Kind::Log);
     LogUpdate(*model, QStringLiteral("ContractsGrid"), QStringLiteral("К-1"), QStringLiteral("10"),
               QStringLiteral("S1"), {0, QString()});
     LogUpdate(*model, QStringLiteral("ContractsGrid"), QStringLiteral("К-2"), QStringLiteral("20"),
@@ -205,7 +211,7 @@ TEST_F(GridViewTest, LogFailureEntryIsRedAlsoOnTheSilverSelectedCell)
 
 TEST_F(GridViewTest, RowGrowsToAThreeLineSubjectAndKeepsItsHeightWhenContentsMoveUp)
 {
-    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    open(QStringLiteral("ContractsGrid"), 2, Kind::Contracts);
     const QFontMetrics metrics(view->viewport()->font());
     const int textWidth = model->columnWidth(4) - 2 * kCellTextInset;
     QString subject;
@@ -237,11 +243,11 @@ TEST_F(GridViewTest, EveryLineOfAWrappedCellShowsWholeInBothGrids)
     struct Grid {
         const char* name;
         int mode;
-        StringGridView::Kind kind;
+        Kind kind;
         int column;
     };
-    for (const Grid& g : {Grid{"ContractsGrid", 2, StringGridView::Kind::Contracts, 4},
-                          Grid{"LogGrid", 1, StringGridView::Kind::Log, 3}}) {
+    for (const Grid& g : {Grid{"ContractsGrid", 2, Kind::Contracts, 4},
+                          Grid{"LogGrid", 1, Kind::Log, 3}}) {
         SCOPED_TRACE(g.name);
         open(QString::fromLatin1(g.name), g.mode, g.kind);
         const QFontMetrics metrics(view->viewport()->font());
@@ -280,7 +286,7 @@ TEST_F(GridViewTest, EveryLineOfAWrappedCellShowsWholeInBothGrids)
 
 TEST_F(GridViewTest, MultiLineServerMessageGrowsTheLogRow)
 {
-    open(QStringLiteral("LogGrid"), 1, StringGridView::Kind::Log);
+    open(QStringLiteral("LogGrid"), 1, Kind::Log);
     LogUpdate(*model, QStringLiteral("ContractsGrid"), QStringLiteral("К-1"), QString(), QString(),
               {100, QStringLiteral("violation of FOREIGN KEY constraint\r\non table \"AGREEMENTS\"\r\nline 3")});
     view->refresh();
@@ -291,7 +297,7 @@ TEST_F(GridViewTest, MultiLineServerMessageGrowsTheLogRow)
 
 TEST_F(GridViewTest, LogCellTextCanBeEditedInPlaceAndTheEditCancelled)
 {
-    open(QStringLiteral("LogGrid"), 1, StringGridView::Kind::Log);
+    open(QStringLiteral("LogGrid"), 1, Kind::Log);
     LogUpdate(*model, QStringLiteral("ContractsGrid"), QStringLiteral("К-1"), QString(), QString(), {0, QString()});
     view->refresh();
     auto press = [](QWidget* target, int key) {
@@ -328,7 +334,7 @@ TEST_F(GridViewTest, LogCellTextCanBeEditedInPlaceAndTheEditCancelled)
 
 TEST_F(GridViewTest, MovingTheCurrentRowScrollsItIntoViewUnderTheFixedTitleRow)
 {
-    open(QStringLiteral("ContractsGrid"), 2, StringGridView::Kind::Contracts);
+    open(QStringLiteral("ContractsGrid"), 2, Kind::Contracts);
     for (int i = 0; i < 500; ++i)
         addContract(QStringLiteral("предмет"));
     view->refresh();

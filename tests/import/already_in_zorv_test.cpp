@@ -113,6 +113,36 @@ TEST_F(AlreadyInZorvTest, AnAgreementMarksOnlyTheContractItWasWrittenFor)
     EXPECT_EQ(after->size(), 3);
 }
 
+// An agreement whose key cannot be read is passed over; the others still mark their contracts.
+// A contract ID that occurs twice is judged by its first element, the one a transfer writes.
+TEST_F(AlreadyInZorvTest, UnreadableAgreementsAndRepeatedIdsDoNotSpoilTheCheck)
+{
+    const auto insert = [this](int id, const QString& number, const QString& executerInn) {
+        fresh.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE, "
+                                  "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values "
+                                  "(%1, %2, 1, '%3', 20260315, 7701234567, %4, 0, 1)")
+                       .arg(id)
+                       .arg(id + 7000)
+                       .arg(number, executerInn));
+    };
+    insert(500, QStringLiteral("К-HUGE"), QStringLiteral("1e20"));
+    insert(501, QStringLiteral("К-NULL"), QStringLiteral("null"));
+    insert(502, QStringLiteral("К-SAME"), QStringLiteral("7712345678"));
+    insert(503, QStringLiteral("К-SECOND"), QStringLiteral("7712345678"));
+    auto firstWritten = contract(QStringLiteral("DUP"));
+    firstWritten.fields[QStringLiteral("DOC_NUMBER")] = QStringLiteral("К-FIRST");
+    auto secondInZorv = contract(QStringLiteral("DUP"));
+    secondInZorv.fields[QStringLiteral("DOC_NUMBER")] = QStringLiteral("К-SECOND");
+    load({contract(QStringLiteral("HUGE")), contract(QStringLiteral("NULL")), contract(QStringLiteral("SAME")),
+          firstWritten, secondInZorv},
+         std::vector<bool>(5, false));
+
+    const auto found = check(where.databaseNameFor(kYear));
+
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->keys(), QList<QString>{QStringLiteral("SAME")});
+}
+
 TEST_F(AlreadyInZorvTest, WithoutADatabaseTheCheckSaysSoAndMarksNothing)
 {
     load({contract(QStringLiteral("A"))});

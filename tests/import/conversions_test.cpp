@@ -6,15 +6,21 @@
 
 using namespace zorvdb;
 
-TEST(Conversions, ZorvDateDropsHyphensAndMustBeACalendarDay)
+TEST(Conversions, ZorvDateIsTheCalendarDayItNames)
 {
     EXPECT_EQ(get_zorv_date(QStringLiteral("2026-03-15")), 20260315);
     EXPECT_EQ(get_zorv_date(QStringLiteral("2024-02-29")), 20240229);
     EXPECT_EQ(get_zorv_date(QStringLiteral("0001-01-01")), 10101);
     EXPECT_EQ(get_zorv_date(QStringLiteral("9999-12-31")), 99991231);
-    // Days that do not exist, and a short form whose digits make no YYYYMMDD (202635).
+    EXPECT_EQ(get_zorv_date(QStringLiteral("20260315")), 20260315);
+    // Month and day of one digit name the same day.
+    for (const char* shortForm : {"2026-3-5", "2026-03-5", "2026-3-05"})
+        EXPECT_EQ(get_zorv_date(QString::fromLatin1(shortForm)), 20260305) << shortForm;
+    EXPECT_EQ(get_zorv_date(QStringLiteral("2026-12-1")), 20261201);
+    // Days that do not exist, whatever their form.
     for (const char* bad : {"2026-02-30", "2025-02-29", "9999-99-99", "2026-13-01", "2026-00-10", "2026-04-31",
-                            "0000-01-01", "2026-3-5", "2026-03-1x", "2026/03/15", "", " 2026-03-15"})
+                            "0000-01-01", "0000-00-00", "2026-2-30", "2026-13-1", "2026-3-0", "2026-03-1x",
+                            "2026-003-05", "2026/03/15", "", " 2026-03-15", "2026-3-5 "})
         EXPECT_THROW(get_zorv_date(QString::fromLatin1(bad).isEmpty() ? ElementValue() : ElementValue(QString::fromLatin1(bad))),
                      AppError)
             << bad;

@@ -107,6 +107,38 @@ TEST_F(TransferTest, AgreementValuesAsWritten)
     EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 0);  // no lines: the agreement alone
 }
 
+TEST_F(TransferTest, DatesWithoutLeadingZerosAreTheDaysTheyName)
+{
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"DOC_DATE", "2026-3-5", "AGREEMENTDATE"},
+        {"DATE_FROM", "2026-03-5", "AGREEMENTBEGINDATE"},
+        {"DATE_TO", "2026-3-05", "AGREEMENTENDDATE"},
+        {"REG_DATE", "2026-3-5", "RNDATE"},
+    };
+    std::vector<contractxml::Contract> contracts;
+    for (const Case& c : cases) {
+        auto k = contract(QString::fromLatin1(c.field), 1);
+        k.fields[QStringLiteral("REGISRT_NUMB")] = QStringLiteral("0373200000126000001");
+        k.fields[QStringLiteral("REG_DATE")] = QStringLiteral("2026-03-20");
+        k.fields[QString::fromLatin1(c.field)] = QString::fromLatin1(c.text);
+        contracts.push_back(k);
+    }
+    load(contracts);
+
+    transfer();
+    ASSERT_EQ(logMarks(), QStringLiteral("0000")) << outcomes().join(u'\n').toStdString();
+    for (const Case& c : cases) {
+        const WrittenRow row(fresh, QStringLiteral("AGREEMENTS"), QStringLiteral("DOCNUMBER = 'К-%1'").arg(c.field),
+                             kAgreementColumns);
+        EXPECT_EQ(row[c.column].toInt64(), 20260305) << c.field;
+    }
+}
+
 TEST_F(TransferTest, PaymentScheduleValuesAsWritten)
 {
     auto k = contract(QStringLiteral("A"), 2);
