@@ -3,11 +3,14 @@
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "common/program_settings.h"
+#include "zorvdb/database.h"
 #include "zorvdb/query.h"
 
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -70,14 +73,37 @@ bool agreementsNameCustomer(zorvdb::Query& dict, qint64 inn)
     return !dict.eof();
 }
 
+// Runs a statement off the window's thread: a server that hangs holds only the busy window,
+// whose «Отмена» drops the connection.
+void runStatement(BusyWait& wait, zorvdb::Database* db, const std::function<void()>& statement)
+{
+    wait.run(QStringLiteral("Поиск ИНН заказчика в БД ЗОРВ…"), [&](WaitSignal& signal) {
+        if (signal.cancelled())
+            throw OperationCancelled();
+        if (db)
+            signal.setWakeUp([db] { db->cancelOperation(true); });
+        try {
+            statement();
+        } catch (const std::exception&) {
+            signal.setWakeUp({});
+            if (signal.cancelled())
+                throw OperationCancelled();
+            throw;
+        }
+        signal.setWakeUp({});
+    });
+}
+
 }  // namespace
 
-void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& controls)
+void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& controls, BusyWait& wait,
+                       zorvdb::Database* db)
 {
     const QString proposal = storedProposal();
 
     QString singleInn;
-    const int customers = countDistinctCustomers(dict, singleInn);
+    int customers = 0;
+    runStatement(wait, db, [&] { customers = countDistinctCustomers(dict, singleInn); });
 
     QString inn;
     std::optional<qint64> typed;
@@ -94,7 +120,10 @@ void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& con
             boxes.error(QStringLiteral("Значение ") + answer + QStringLiteral(" не может быть ИНН."));
             continue;
         }
-        if (customers != 0 && !agreementsNameCustomer(dict, *value)) {
+        bool named = true;
+        if (customers != 0)
+            runStatement(wait, db, [&] { named = agreementsNameCustomer(dict, *value); });
+        if (!named) {
             boxes.error(QStringLiteral("В БД ЗОРВ не найдены контракты заказчика с ИНН ") + answer);
             continue;
         }

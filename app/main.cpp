@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     logic.setTransferProgress(&progress);
 
     // Closing the window runs FormClose (LOG_OUT, the database closed) and ends the program.
-    installTerminationSignals(&Form_zorv2velmar, [&] { Form_zorv2velmar.close(); });
+    installTerminationSignals(&Form_zorv2velmar, [&] { Form_zorv2velmar.endOnRequest(); });
 #ifndef QT_NO_SESSIONMANAGER
     // So does the desktop session ending.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &Form_zorv2velmar,

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<int()> currentYear)
@@ -48,7 +50,7 @@ void MainLogic::FormCreate()
     controls.contractYearIndex = 1;
 
     LocateZorvDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_);
-    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls);
+    SettleCustomerInn(dm_.IBQuery_Dict, boxes_, controls, *wait_, &dm_.ZORVDatabase);
     GridUpdate(logGrid, 1);
     GridUpdate(contractsGrid, 2);
     VelmarAuthEvent();
@@ -65,8 +67,18 @@ void MainLogic::FormClose()
     } catch (...) {
         logoutFailure = std::current_exception();
     }
-    dm_.ZORVDatabase.close();
-    alreadyInZorv_.close();
+    // A server that hangs keeps neither the window nor the program's end: both closes together
+    // wait at most a few seconds (never longer than a connect may), and «Отмена» ends them at
+    // once. A close given up drops the connection; the server rolls back what it held of ours.
+    alreadyInZorv_.abandonReading();  // an ended reading hands its connection back first
+    if (dm_.ZORVDatabase.connected() || alreadyInZorv_.connected()) {
+        const auto deadline = std::chrono::steady_clock::now()
+                              + std::chrono::seconds(std::min(zorvdb::Database::kCloseLimitSeconds, dbConnectTimeoutSeconds()));
+        wait_->run(QStringLiteral("Отключение от БД ЗОРВ…"), [this, deadline](WaitSignal& signal) {
+            dm_.ZORVDatabase.close(signal, deadline);
+            alreadyInZorv_.close(signal, deadline);
+        });
+    }
     if (logoutFailure)
         std::rethrow_exception(logoutFailure);
 }
@@ -216,6 +228,13 @@ void MainLogic::ContractImportClick()
         ~Ended() { running = false; }
     } ended{transferRunning_};
     ::ContractImportClick(context);
+}
+
+void MainLogic::stopTransfer()
+{
+    stopRequested_ = true;
+    if (progress_)
+        progress_->requestStop();
 }
 
 void MainLogic::SaveLogAs(const QString& path) const

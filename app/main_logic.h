@@ -64,9 +64,10 @@ public:
     void SaveLogAs(const QString& path) const;
 
     // While a transfer runs, the program cannot end under it: a request to stop ends the run
-    // after the contract in hand, as the progress window's stop does.
+    // after the contract in hand, as the progress window's stop does (a statement that hangs
+    // is cancelled a second later).
     bool transferRunning() const { return transferRunning_; }
-    void stopTransfer() { stopRequested_ = true; }
+    void stopTransfer();
 
     // How long the end of a run waits for a commit whose answer was lost to end on the server
     // before its contract is left in doubt.

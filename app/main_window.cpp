@@ -11,6 +11,7 @@
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -22,6 +23,7 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -256,12 +258,20 @@ void TForm_zorv2velmar::keyPressEvent(QKeyEvent* event)
 void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
 {
     // Closing (the close button, the session ending, SIGTERM) during a transfer: the run stops
-    // after the contract in hand, and the window closes when the run has ended. The database is
-    // never closed under a running contract.
+    // as with the progress window's stop (a statement still hanging a second later is
+    // cancelled), and the window closes when the run has ended. The database is never closed
+    // under a running contract.
     if (logic_.transferRunning()) {
         logic_.stopTransfer();
         BusyWindow::cancelCurrent();  // a wait of the run's (its end's look-up) is given up at once
         closeAfterTransfer_ = true;
+        event->ignore();
+        return;
+    }
+    // Asked again while the window is closing (its database close waits for a server that
+    // hangs): that wait is given up, and the closing in hand ends the window.
+    if (closing_) {
+        BusyWindow::cancelCurrent();
         event->ignore();
         return;
     }
@@ -270,11 +280,36 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
     if (BusyWindow::waiting()) {
         BusyWindow::cancelCurrent();
         event->ignore();
-        QTimer::singleShot(100, this, &QWidget::close);
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);  // a dialog under the wait closes first
         return;
     }
+    closing_ = true;
     guarded([this] { logic_.FormClose(); });
+    closing_ = false;
     event->accept();
+}
+
+void TForm_zorv2velmar::endOnRequest()
+{
+    if (!isVisible())
+        return;  // closed meanwhile
+    // The busy and progress windows are left to closeEvent: closing gives their wait up itself.
+    bool closedOne = false;
+    for (int tries = 0; tries < 10; ++tries) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<QProgressDialog*>(modal))
+            break;
+        modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+        closedOne = true;
+    }
+    // A dialog closed here returns from its own event loop only when that loop runs again: the
+    // window closes after that, not under the step that opened the dialog.
+    if (closedOne)
+        QTimer::singleShot(100, this, &TForm_zorv2velmar::endOnRequest);
+    else
+        close();
 }
 
 void TForm_zorv2velmar::JurPesLabelClick() { guarded([this] { logic_.JurPesLabelClick(); }); }

@@ -31,6 +31,11 @@ public:
     // Takes the state of MainLogic into the controls.
     void showState();
 
+    // The program is asked to end from outside (a termination signal): a message box or dialog
+    // open over the window is closed first, as its close button would, then the window closes
+    // the normal way once the step that opened it has gone on.
+    void endOnRequest();
+
     // Where «Сохранить журнал…» asks for a file name (empty: the user cancelled) and how
     // «Открыть папку журнала» shows a folder; tests put their own in.
     void setSaveFileChooser(std::function<QString(const QString& proposal)> chooser) { chooseSaveFile_ = std::move(chooser); }
@@ -60,6 +65,7 @@ private:
     MainLogic& logic_;
     ModalBoxes& boxes_;
     bool closeAfterTransfer_ = false;
+    bool closing_ = false;  // FormClose runs
 
     QLabel* JurPesLabel = nullptr;
     QLabel* VelmarLogonState = nullptr;

@@ -19,7 +19,8 @@ namespace {
 // The failure's own text is never shown here: the caller answers with fallbacks or one message.
 bool tryConnect(zorvdb::Database& db, const QString& name, BusyWait& wait)
 {
-    db.close();
+    // The old connection is closed inside the wait (open() does it first, bounded): a server
+    // that hangs must not hold the window.
     db.setDatabaseName(name);
     db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
     try {

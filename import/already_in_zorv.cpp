@@ -405,3 +405,15 @@ void AlreadyInZorvCheck::close() noexcept
     if (connection_)
         connection_->db.close();
 }
+
+void AlreadyInZorvCheck::close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept
+{
+    abandonReading();
+    if (connection_)
+        connection_->db.close(wait, deadline);
+}
+
+bool AlreadyInZorvCheck::connected() const
+{
+    return connection_ && connection_->db.connected();
+}

@@ -86,6 +86,10 @@ public:
     static constexpr std::chrono::milliseconds kPollInterval{200};
 
     void close() noexcept;
+    // The same, bounded as Database::close(wait, deadline) is.
+    void close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept;
+    // Whether the check keeps a connection open now.
+    bool connected() const;
 
     // The connect time-out of the readings' connections, in seconds; 0: the client's default.
     void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }

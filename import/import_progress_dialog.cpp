@@ -37,14 +37,32 @@ void ImportProgressDialog::ensureWindow()
     // (saying so) until then, so that nothing else can be clicked meanwhile.
     QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, [this] {
         stopped_ = true;
-        dialog_->setLabelText(caption(index_, total_, docNumber_) + QStringLiteral("\nОстановка…"));
-        if (auto* button = dialog_->findChild<QPushButton*>())
-            button->setEnabled(false);
-        dialog_->show();
+        showStopping();
     });
     dialog_->setLabelText(caption(index_, total_, docNumber_));
     dialog_->setValue(index_ - 1);
     dialog_->show();
+}
+
+void ImportProgressDialog::showStopping()
+{
+    dialog_->setLabelText(caption(index_, total_, docNumber_) + QStringLiteral("\nОстановка…"));
+    if (auto* button = dialog_->findChild<QPushButton*>())
+        button->setEnabled(false);
+    dialog_->show();
+}
+
+void ImportProgressDialog::requestStop()
+{
+    if (stopped_)
+        return;
+    stopped_ = true;
+    // Between contracts the run ends at the next one; during a contract the window says it is
+    // stopping, and the watch of runContractWork cancels what still hangs.
+    if (working_) {
+        ensureWindow();
+        showStopping();
+    }
 }
 
 bool ImportProgressDialog::beforeContract(int index, int total, const QString& docNumber)
@@ -107,12 +125,14 @@ void ImportProgressDialog::runContractWork(const std::function<void()>& work,
         }
     });
     watch.start(50);
+    working_ = true;
     worker->start();
     // Until the window shows, the windows behind repaint while the user's input waits.
     while (!done.load())
         loop.exec(dialog_ && !stopped_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     watch.stop();
     worker->wait();
+    working_ = false;
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -27,6 +27,9 @@ public:
     void runEnded() override;
     void runContractWork(const std::function<void()>& work,
                          const std::function<void(bool abort)>& cancelStatement) override;
+    // As the stop button: shows «Остановка…» and, during a contract's work, cancels a statement
+    // that still hangs a second later.
+    void requestStop() override;
 
     static constexpr int kCancelAfterStopMs = 1000;
     static constexpr int kAbortAfterCancelMs = 2000;
@@ -38,10 +41,12 @@ public:
 
 private:
     void ensureWindow();
+    void showStopping();
 
     QWidget* parent_;
     QPointer<QProgressDialog> dialog_;
     bool stopped_ = false;
+    bool working_ = false;  // a contract's work runs
     int index_ = 0;
     int total_ = 0;
     QString docNumber_;

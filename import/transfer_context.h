@@ -38,6 +38,9 @@ public:
         (void)cancelStatement;
         work();
     }
+    // The run is asked to stop from elsewhere (the program being closed): the same as the
+    // window's own stop, a statement that hangs included.
+    virtual void requestStop() {}
 };
 
 // Everything the transfer reads and changes: the module with the contract document and the

@@ -144,19 +144,15 @@ Database::~Database()
 
 void Database::open()
 {
-    close();
-    fb::Status st;
-    const QByteArray dpb = attachParameters(st, connectTimeout_);
-    qint64 number = 0;
-    IAttachment* att = attach(st, name_.toUtf8(), dpb, &number);
-    st.check();
-    attachment_ = att;
-    attachmentId_ = number;
+    // The same bounded wait, with no one to cancel it: the client's own time-out does not cover
+    // a host that drops the connection attempt.
+    WaitSignal unwatched;
+    open(unwatched);
 }
 
 void Database::open(WaitSignal& wait)
 {
-    close();
+    close(wait, std::chrono::steady_clock::now() + std::chrono::seconds(kCloseLimitSeconds));
     fb::Status st;
     const QByteArray dpb = attachParameters(st, connectTimeout_);
     if (wait.cancelled())
@@ -169,9 +165,17 @@ void Database::open(WaitSignal& wait)
         attempt->changed.notify_all();
     });
     bool givenUp = false;
+    bool timedOut = false;
     {
+        // The client's connect time-out covers a server that accepts and stays silent, not a
+        // host that drops the attempt (the system then retries for minutes): ours covers both.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeout_);
+        const auto ended = [&] { return attempt->finished || wait.cancelled(); };
         std::unique_lock lock(attempt->mutex);
-        attempt->changed.wait(lock, [&] { return attempt->finished || wait.cancelled(); });
+        if (connectTimeout_ > 0)
+            timedOut = !attempt->changed.wait_until(lock, deadline, ended);
+        else
+            attempt->changed.wait(lock, ended);
         if (!attempt->finished) {
             attempt->abandoned = true;
             ++abandonedRunning;
@@ -179,6 +183,9 @@ void Database::open(WaitSignal& wait)
         }
     }
     wait.setWakeUp({});  // not under the attempt's lock: cancel() takes the two the other way round
+    if (givenUp && timedOut && !wait.cancelled())
+        throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_), QString(),
+                      DbError::Cause::Connection);
     if (givenUp)
         throw OperationCancelled();
     if (!attempt->attachment)
@@ -208,6 +215,44 @@ void Database::close() noexcept
         attachment_->release();
     attachment_ = nullptr;
     attachmentId_ = 0;
+}
+
+void Database::close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept
+{
+    if (!attachment_)
+        return;
+    // A watcher drops the connection from this side once the user gives up or the time is out:
+    // the rollback or detach in hand then fails at once, and the close ends as for a broken
+    // link. The server rolls back what it still holds of ours by itself.
+    IAttachment* const att = attachment_;
+    att->addRef();  // the watcher may still touch it after the detach has let it go
+    struct Watch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    wait.setWakeUp([watch] {
+        const std::lock_guard lock(watch->mutex);
+        watch->changed.notify_all();
+    });
+    std::thread watcher([watch, att, deadline, &wait] {
+        std::unique_lock lock(watch->mutex);
+        watch->changed.wait_until(lock, deadline, [&] { return watch->done || wait.cancelled(); });
+        if (!watch->done) {
+            fb::Status st;
+            att->cancelOperation(st.get(), fb_cancel_abort);
+        }
+    });
+    close();
+    {
+        const std::lock_guard lock(watch->mutex);
+        watch->done = true;
+        watch->changed.notify_all();
+    }
+    watcher.join();
+    wait.setWakeUp({});
+    att->release();
 }
 
 void Database::cancelOperation(bool abort) noexcept

@@ -7,6 +7,7 @@ class WaitSignal;
 #include <QHashFunctions>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,11 @@ public:
     static int abandonedAttemptsRunning();
     // Rolls back an open transaction, then detaches. Never throws; nothing happens when closed.
     void close() noexcept;
+    // The same, bounded: when the wait is cancelled or the deadline passes before the server
+    // has answered, the connection is dropped from this side and the close ends at once.
+    void close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept;
+    // How long open() lets the close of the previous connection take.
+    static constexpr int kCloseLimitSeconds = 3;
     bool connected() const { return attachment_ != nullptr; }
     // The server's number of the open attachment (its CURRENT_CONNECTION), read once at the
     // attach; 0 when closed or when the server did not say.

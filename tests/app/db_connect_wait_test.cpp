@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -72,6 +73,34 @@ TEST_F(DbConnectWait, AnUnansweringServerEndsWithinTheDefaultLimit)
     const auto took = Clock::now() - start;
     EXPECT_LE(took, 15s + 3s);
     EXPECT_FALSE(db.connected());
+}
+
+TEST_F(DbConnectWait, AHostThatDropsTheAttemptIsGivenUpAtTheLimit)
+{
+    DroppingListener dropping;
+    ASSERT_TRUE(dropping.dropping());
+    db.setDatabaseName(QStringLiteral("127.0.0.1/%1:C:\\Ambrel\\ZORV\\Database\\karvex2046.gdb").arg(dropping.port()));
+    db.setConnectTimeoutSeconds(2);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {{"plain", [&] { db.open(); }},
+                          {"watched", [&] {
+                               WaitSignal signal;
+                               db.open(signal);
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int abandoned = zorvdb::Database::abandonedAttemptsRunning();
+        const Clock::time_point start = Clock::now();
+        EXPECT_THROW(c.open(), zorvdb::DbError);
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, 2s - 100ms);
+        EXPECT_LE(took, 2s + 2s);
+        EXPECT_FALSE(db.connected());
+        EXPECT_EQ(zorvdb::Database::abandonedAttemptsRunning(), abandoned + 1) << "left to end on its own";
+    }
 }
 
 TEST_F(DbConnectWait, StartUpGivesUpOnTheTypedHostByTheSettingsLimit)

@@ -5,12 +5,14 @@
 #include "app/qt_modal_boxes.h"
 #include "app/termination_signals.h"
 #include "app/zorv_location.h"
+#include "common/busy_wait.h"
 #include "common/busy_window.h"
 #include "common/program_settings.h"
 #include "contract_xml.h"
 #include "fb_test_server.h"
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
+#include "import/import_progress_dialog.h"
 #include "import/transfer_context.h"
 #include "scripted_boxes.h"
 #include "tcp_proxy.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -181,6 +184,143 @@ TEST(TransferWindow, EndingTheProgramDuringARunStopsItThenCloses)
         setProgramSettingsFile(QString());
     }
 }
+
+#ifdef Q_OS_UNIX
+// SIGTERM while a contract's statement waits for another connection's lock: the run stops as
+// with the progress window's stop (the window says «Остановка…», the statement is cancelled
+// about a second later, the contract rolled back and logged), then the window closes the
+// normal way.
+TEST(TransferWindow, ASignalDuringAHangingStatementCancelsItASecondLaterThenCloses)
+{
+    constexpr int kYear = 2026;
+    QTemporaryDir settingsDir;
+    setProgramSettingsFile(settingsDir.filePath(QStringLiteral("zorv2velmar.ini")));
+    fbtest::FreshDatabase zorv(kYear);
+    fbtest::mapAlias(ZorvLocation::defaultDirectory() + QStringLiteral("karvex%1.gdb").arg(kYear), zorv.file());
+
+    ScriptedBoxes boxes;
+    TDataModule1 dm(boxes);
+    MainLogic logic(dm, boxes, [] { return kYear; });
+    TForm_zorv2velmar window(logic, boxes);
+    ImportProgressDialog progress(&window);
+    logic.setTransferProgress(&progress);
+    logic.controls.contractYearItems = {QString::number(kYear - 1), QString::number(kYear)};
+    logic.controls.contractYearIndex = 1;
+    logic.controls.contractImportEnabled = true;
+    GridUpdate(logic.logGrid, 1);
+    GridUpdate(logic.contractsGrid, 2);
+    std::vector<contractxml::Contract> contracts;
+    for (const char* id : {"A", "B"})
+        contracts.push_back(contractxml::contract(QString::fromLatin1(id), 2));
+    ASSERT_TRUE(loadDocumentText(dm.XMLDocumentVWS, contractxml::document(contracts)));
+    for (const auto& k : contracts) {
+        const int r = logic.contractsGrid.appendRow();
+        logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
+        logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+        logic.contractsGrid.setMark(r, kMarkTagged);
+    }
+    window.showState();
+    window.show();
+
+    // Another connection holds the agreement IDs the run is about to draw, uncommitted.
+    zorvdb::Database other;
+    other.setDatabaseName(zorv.name());
+    other.open();
+    zorvdb::Transaction otherTra(other);
+    zorvdb::Query hold(other, otherTra);
+    for (int ahead = 1; ahead <= 3; ++ahead) {
+        hold.sqlClear();
+        hold.sqlAdd(QStringLiteral("insert into AGREEMENTS(ID, BUDGETREF) select gen_id(g_Shared, 0) + %1, 1 from RDB$DATABASE").arg(ahead));
+        hold.execSQL();
+    }
+
+    // Should the statement never be cancelled, the lock goes after a while: the test then fails on
+    // its bound instead of hanging.
+    QTimer::singleShot(8000, [&] {
+        if (otherTra.inTransaction())
+            otherTra.rollback();
+    });
+    installTerminationSignals(&window, [&] { window.endOnRequest(); });
+    QElapsedTimer sinceSignal;
+    QTimer::singleShot(800, [&] {
+        sinceSignal.start();
+        std::raise(SIGTERM);
+    });
+    QString labelWhileStopping;
+    QTimer::singleShot(800 + 500, [&] {
+        if (progress.window())
+            labelWhileStopping = progress.window()->labelText();
+    });
+
+    window.findChild<QPushButton*>(QStringLiteral("ContractImport"))->click();
+    const qint64 ended = sinceSignal.elapsed();
+    otherTra.rollback();
+    other.close();
+
+    ASSERT_TRUE(sinceSignal.isValid());
+    EXPECT_GE(ended, ImportProgressDialog::kCancelAfterStopMs - 100);
+    EXPECT_LT(ended, ImportProgressDialog::kCancelAfterStopMs + 2000);
+    EXPECT_EQ(labelWhileStopping, ImportProgressDialog::caption(1, 2, contracts[0].fields.at(QStringLiteral("DOC_NUMBER")))
+                                      + QStringLiteral("\nОстановка…"));
+    ASSERT_EQ(logic.logGrid.dataRowCount(), 1);
+    EXPECT_TRUE(logic.logGrid.cell(3, 1).contains(cancelledByUserText())) << logic.logGrid.cell(3, 1).toStdString();
+    EXPECT_EQ(logic.failCnt.count, 1);
+    EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from AGREEMENTS")).toInt64(), 0);
+    EXPECT_EQ(zorv.scalar(QStringLiteral("select count(*) from PAYMENTSCHEDULE")).toInt64(), 0);
+    ASSERT_EQ(logic.contractsGrid.dataRowCount(), 2) << "nothing written, nothing removed";
+    EXPECT_EQ(logic.contractsGrid.mark(2), kMarkTagged) << "not reached";
+    // Then the window closed the normal way.
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(dm.ZORVDatabase.connected());
+    EXPECT_FALSE(logic.transferRunning());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
+    setProgramSettingsFile(QString());
+}
+
+// Someone who does not wait for the normal end sends the signal again: the program ends at once.
+TEST(TerminationSignals, ASecondSignalEndsTheProgramAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QObject owner;
+            installTerminationSignals(&owner, [] {});
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
+// SIGTERM while a message box is open over the window: the box is closed as by its close
+// button, the step that opened it goes on, then the window closes the normal way.
+TEST(TransferWindow, ASignalClosesAnOpenBoxFirstThenTheWindow)
+{
+    QTemporaryDir settingsDir;
+    setProgramSettingsFile(settingsDir.filePath(QStringLiteral("zorv2velmar.ini")));
+    QtModalBoxes boxes;
+    TDataModule1 dm(boxes);
+    MainLogic logic(dm, boxes, [] { return 2026; });
+    TForm_zorv2velmar window(logic, boxes);
+    window.show();
+    installTerminationSignals(&window, [&] { window.endOnRequest(); });
+
+    bool answer = true;
+    bool visibleAfterBox = false;
+    QTimer::singleShot(300, [] { std::raise(SIGTERM); });
+    answer = boxes.question(QStringLiteral("Перенести?"));
+    visibleAfterBox = window.isVisible();
+    QElapsedTimer waited;
+    waited.start();
+    while (window.isVisible() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    EXPECT_FALSE(answer) << "closed as by its close button: «Нет»";
+    EXPECT_TRUE(visibleAfterBox) << "the window waits until the step that opened the box has gone on";
+    EXPECT_FALSE(window.isVisible());
+    setProgramSettingsFile(QString());
+}
+#endif
 
 // The look-up that settles a lost commit at the end of a run waits in the busy window, off the
 // window's thread. Here only the client's side of the link broke at the commit, the server holds

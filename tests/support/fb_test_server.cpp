@@ -5,6 +5,7 @@
 #include "zorvdb/transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtEndian>
@@ -131,9 +132,34 @@ ExtraServer::ExtraServer(int port, const QString& wireCrypt)
     runFbScript({QStringLiteral("start")}, info_);
 }
 
+void ExtraServer::signal(const char* name)
+{
+    QFile pidFile(info_.root + QStringLiteral("/firebird.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("no pid file in " + info_.root.toStdString());
+    const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+    if (QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-%1").arg(QLatin1String(name)), pid}) != 0)
+        throw std::runtime_error("kill -" + std::string(name) + " " + pid.toStdString() + " failed");
+}
+
+void ExtraServer::suspend()
+{
+    signal("STOP");
+    suspended_ = true;
+}
+
+void ExtraServer::resume()
+{
+    if (!suspended_)
+        return;
+    signal("CONT");
+    suspended_ = false;
+}
+
 ExtraServer::~ExtraServer()
 {
     try {
+        resume();
         runFbScript({QStringLiteral("stop")}, info_);
     } catch (const std::exception&) {
         // Nothing more can be done from a destructor; the next start finds the pid file stale.

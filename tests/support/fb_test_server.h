@@ -73,9 +73,15 @@ public:
     ExtraServer(const ExtraServer&) = delete;
     ExtraServer& operator=(const ExtraServer&) = delete;
     const ServerInfo& info() const { return info_; }
+    // Stops the server's process where it is (SIGSTOP), as a server that hangs; resume() lets it
+    // go on. The destructor resumes it first.
+    void suspend();
+    void resume();
 
 private:
+    void signal(const char* name);
     ServerInfo info_;
+    bool suspended_ = false;
 };
 
 }  // namespace fbtest
