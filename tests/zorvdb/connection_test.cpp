@@ -80,8 +80,9 @@ TEST(Connection, FailuresToConnectAreDbErrors)
         } catch (const DbError& e) {
             EXPECT_FALSE(e.text().isEmpty());
             EXPECT_TRUE(e.text().contains(r.expected)) << e.what();
-            if (r.cause)
+            if (r.cause) {
                 EXPECT_EQ(int(e.cause()), int(*r.cause)) << e.what();
+            }
         }
         EXPECT_FALSE(db.connected());
     }
