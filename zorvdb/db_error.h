@@ -10,14 +10,26 @@ namespace zorvdb {
 // shows it as it stands) and the SQL text of the statement that failed, when there was one.
 class DbError : public AppError {
 public:
-    explicit DbError(const QString& message, const QString& sql = QString())
-        : AppError(message), sql_(sql)
+    // Who the failure comes from, so that the program can tell the user what happened: only a
+    // Server failure is something the server said about the request.
+    enum class Cause {
+        Client,        // refused by the program itself before anything was sent (a value it cannot carry)
+        Server,        // the server refused or failed the request
+        Connection,    // the link to the server broke
+        NotConnected,  // there was no connection to send it on
+        Cancelled,     // the statement was cancelled ("operation was cancelled")
+    };
+
+    explicit DbError(const QString& message, const QString& sql = QString(), Cause cause = Cause::Client)
+        : AppError(message), sql_(sql), cause_(cause)
     {
     }
     QString sqlText() const { return sql_; }
+    Cause cause() const { return cause_; }
 
 private:
     QString sql_;
+    Cause cause_;
 };
 
 }  // namespace zorvdb

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QtEndian>
 
 #include <stdexcept>
 
@@ -165,6 +166,27 @@ zorvdb::Value FreshDatabase::scalar(const QString& sql) const
 {
     const auto all = rows(sql);
     return all.isEmpty() || all.first().isEmpty() ? zorvdb::Value() : all.first().first();
+}
+
+void holdAgreementCommitsOnLock(const QString& connectionName)
+{
+    exec(connectionName, QStringLiteral("create table HOLDLOCK (ID integer not null primary key, N integer)"));
+    exec(connectionName, QStringLiteral("insert into HOLDLOCK values (1, 0)"));
+    exec(connectionName, QStringLiteral("create trigger AGR_HOLD for AGREEMENTS after insert as "
+                                        "declare variable x integer; "
+                                        "begin x = rdb$set_context('USER_TRANSACTION', 'HOLD', '1'); end"));
+    exec(connectionName, QStringLiteral("create trigger COMMIT_HOLD on transaction commit as begin "
+                                        "if (rdb$get_context('USER_TRANSACTION', 'HOLD') = '1') then "
+                                        "update HOLDLOCK set N = N + 1 where ID = 1; end"));
+}
+
+bool isFirebirdCommit(const QByteArray& chunk)
+{
+    constexpr quint32 kOpCommit = 30;
+    if (chunk.size() < 8 || chunk.size() > 64 || chunk.size() % 4 != 0)
+        return false;
+    const auto* tail = reinterpret_cast<const uchar*>(chunk.constData() + chunk.size() - 8);
+    return qFromBigEndian<quint32>(tail) == kOpCommit && qFromBigEndian<quint32>(tail + 4) < 0x10000;
 }
 
 ExtraServer::ExtraServer(int port, const QString& wireCrypt)

@@ -2,6 +2,7 @@
 
 #include "zorvdb/value.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,17 @@ QString localName(const QString& file);
 // Runs one statement on a connection of its own and commits. rows() returns every row.
 QList<QList<zorvdb::Value>> rows(const QString& connectionName, const QString& sql);
 void exec(const QString& connectionName, const QString& sql);
+
+// Makes the server hold every commit of a transaction that inserted an agreement until the row
+// HOLDLOCK 1 is free (a commit trigger updates it): a test that keeps that row locked from another
+// connection has a commit the server is still carrying out.
+void holdAgreementCommitsOnLock(const QString& connectionName);
+inline const QString kLockHoldingUpdate = QStringLiteral("update HOLDLOCK set N = N where ID = 1");
+
+// Firebird's wire protocol (XDR, big-endian words): a client chunk that ends with a commit
+// request, op_commit (30) and a transaction handle, possibly after deferred requests sent with
+// it. Readable only on a server without wire encryption.
+bool isFirebirdCommit(const QByteArray& chunk);
 
 // A fresh seeded database in a temporary folder of its own, removed with the object.
 class FreshDatabase {
