@@ -36,11 +36,6 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
     // transfer reads it even when start-up was abandoned before the grids were laid out.
     contractsGrid.setColumnCount(kContractIdColumn + 1);
     contractsGrid.setColumnWidth(kContractIdColumn, 0);
-    // The check's own look-ups wait like the program's connects: in the busy window, with its timeout.
-    alreadyInZorv_.setConnect([this](zorvdb::Database& db) {
-        db.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
-        wait_->run(zorvConnectWaitText(db.databaseName()), [&db](WaitSignal& signal) { db.open(signal); });
-    });
 }
 
 void MainLogic::setBusyWait(BusyWait& wait)
@@ -81,7 +76,17 @@ void MainLogic::settleJournalAtStart()
 
 std::optional<bool> MainLogic::agreementWritten(const QString& databaseName, qint64 agreementId)
 {
-    return alreadyInZorv_.agreementExists(databaseName, agreementId);
+    // The journal's unsettled lines are from runs that ended with their program: one look.
+    const ContractPresence::InDoubt commit{agreementId, databaseName, ContractPresence::InDoubt::kWriterGone};
+    switch (settleLostCommit(commit, QString(), std::chrono::milliseconds(0))) {
+    case CommitFate::Written:
+        return true;
+    case CommitFate::NotWritten:
+        return false;
+    case CommitFate::Unknown:
+        break;
+    }
+    return std::nullopt;
 }
 
 void MainLogic::FormClose()
@@ -155,6 +160,18 @@ void MainLogic::startReadingAgreements()
     }
     alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
     alreadyInZorv_.startReading(databaseName, databaseName.isEmpty() ? QString() : controls.customerInn);
+    readingDatabase_ = databaseName;
+}
+
+CommitFate MainLogic::settleLostCommit(const ContractPresence::InDoubt& commit, const QString& docNumber,
+                                      std::chrono::milliseconds bound, ContractPresence::Found* agreement)
+{
+    CommitFate fate = CommitFate::Unknown;
+    alreadyInZorv_.setConnectTimeoutSeconds(dbConnectTimeoutSeconds());
+    wait_->run(docNumber.isEmpty() ? QStringLiteral("Проверка: записаны ли контракты прерванного переноса в БД ЗОРВ…")
+                                   : QStringLiteral("Проверка: записан ли контракт %1 в БД ЗОРВ…").arg(docNumber),
+               [&](WaitSignal& signal) { fate = alreadyInZorv_.settleLostCommit(commit, signal, bound, agreement); });
+    return fate;
 }
 
 void MainLogic::finishAlreadyInZorvCheck()
@@ -167,10 +184,24 @@ void MainLogic::finishAlreadyInZorvCheck()
         // No contract document: nothing that could be checked.
         alreadyInZorv_.abandonReading();
     }
-    if (found)
+    if (found) {
         presence.setChecked(std::move(*found));
-    else
+        // The database answers: contracts left in doubt by a lost commit are settled now, when
+        // that commit has long ended (one look each, no wait).
+        const QHash<QString, ContractPresence::InDoubt> inDoubt = presence.inDoubtIn(readingDatabase_);
+        for (auto it = inDoubt.cbegin(); it != inDoubt.cend(); ++it) {
+            QString number;
+            for (int r = 1; r <= contractsGrid.dataRowCount() && number.isEmpty(); ++r)
+                if (contractIdOfRow(contractsGrid, r) == it.key())
+                    number = contractsGrid.cell(0, r);
+            ContractPresence::Found agreement;
+            const CommitFate fate = settleLostCommit(*it, number, std::chrono::milliseconds(0), &agreement);
+            if (fate != CommitFate::Unknown)
+                presence.settleInDoubt(it.key(), fate == CommitFate::Written ? std::optional(agreement) : std::nullopt);
+        }
+    } else {
         presence.setCheckFailed();
+    }
     emit contractsGrid.repaintRequested();
 }
 
@@ -199,13 +230,6 @@ private:
 
 bool MainLogic::refreshAlreadyInZorv()
 {
-    // A contract left in doubt stays so until what settles it has run: a match by key does not.
-    QList<std::pair<QString, qint64>> inDoubt;
-    for (int r = 1; r <= contractsGrid.dataRowCount(); ++r) {
-        const QString id = contractIdOfRow(contractsGrid, r);
-        if (const auto d = presence.inDoubt(id))
-            inDoubt.append({id, d->agreementId});
-    }
     startReadingAgreements();
     NotingWait wait(*wait_);
     std::optional<QHash<QString, ContractPresence::Found>> found;
@@ -219,12 +243,8 @@ bool MainLogic::refreshAlreadyInZorv()
         return false;
     // A reading that could not run leaves the marks as they were: the question goes by them, and
     // each contract's own look before its insert still finds what they miss.
-    if (found) {
+    if (found)
         presence.setChecked(std::move(*found));
-        for (const auto& [id, agreementId] : inDoubt)
-            if (!presence.found(id))
-                presence.setInDoubt(id, agreementId);
-    }
     emit contractsGrid.repaintRequested();
     return true;
 }
@@ -271,8 +291,8 @@ void MainLogic::ContractImportClick()
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
-    context.agreementWritten = [this](const QString& databaseName, qint64 agreementId) {
-        return agreementWritten(databaseName, agreementId);
+    context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
+        return settleLostCommit(commit, docNumber, lostCommitWait_);
     };
     context.refreshPresence = [this] { return refreshAlreadyInZorv(); };
     // The note follows the run however it ends: the journal never fails a transfer.

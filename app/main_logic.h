@@ -12,6 +12,7 @@
 #include "logon/session_service.h"
 #include "vws/data_module.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -70,6 +71,11 @@ public:
     bool transferRunning() const { return transferRunning_; }
     void stopTransfer();
 
+    // How long the end of a run waits for a commit whose answer was lost to end on the server
+    // before its contract is left in doubt.
+    static constexpr std::chrono::milliseconds kLostCommitWait{30000};
+    void setLostCommitWait(std::chrono::milliseconds wait) { lostCommitWait_ = wait; }
+
 private:
     struct DeferredPrompt : LogonPrompt {
         LogonPrompt* dialog = nullptr;
@@ -92,6 +98,8 @@ private:
     bool transferRunning_ = false;
     bool stopRequested_ = false;
     AlreadyInZorvCheck alreadyInZorv_;
+    QString readingDatabase_;  // of the reading started last
+    std::chrono::milliseconds lostCommitWait_ = kLostCommitWait;
 
     // The check of which contracts the selected year's database already holds, in two steps:
     // the reading of the customer's agreements starts first, the contracts are matched against
@@ -107,4 +115,7 @@ private:
     // Whether that agreement is in that database (nullopt: cannot be learnt): the one look-up
     // of a lost commit's contract and of the journal's unsettled ones.
     std::optional<bool> agreementWritten(const QString& databaseName, qint64 agreementId);
+    // Settles a lost commit in the busy window, whose «Отмена» leaves it unknown.
+    CommitFate settleLostCommit(const ContractPresence::InDoubt& commit, const QString& docNumber,
+                                std::chrono::milliseconds bound, ContractPresence::Found* agreement = nullptr);
 };

@@ -274,6 +274,7 @@ void TForm_zorv2velmar::closeEvent(QCloseEvent* event)
     // under a running contract.
     if (logic_.transferRunning()) {
         logic_.stopTransfer();
+        BusyWindow::cancelCurrent();  // a wait of the run's (its end's look-up) is given up at once
         closeAfterTransfer_ = true;
         event->ignore();
         return;

@@ -7,4 +7,11 @@ class QWidget;
 // file: the program's version goes into it; every modal box goes into it and is dismissed as
 // Escape would dismiss it; once `mainWindow` is shown with no box open, its caption goes into it
 // and it is closed the normal way (FormClose runs). Without the variable this does nothing.
+//
+// ZV_SMOKE_STEPS may name, between ';', what a user does first, in order, before the window is
+// closed; each step's outcome goes into the log:
+//   logon <user> <password>   "Подключиться", the logon dialog filled in and confirmed
+//   refresh                   "Обновить"
+//   tag <n>                   the first n contracts tagged («Отметить выделенные»)
+//   transfer                  "Перенос отмеченных записей"
 void startSmokeRunIfAsked(QWidget* mainWindow);

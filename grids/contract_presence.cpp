@@ -22,7 +22,6 @@ void ContractPresence::clear()
 {
     status_ = Status::NotChecked;
     found_.clear();
-    inDoubt_.clear();
     emit changed();
 }
 
@@ -30,7 +29,14 @@ void ContractPresence::setChecked(QHash<QString, Found> found)
 {
     status_ = Status::Checked;
     found_ = std::move(found);
-    inDoubt_.clear();
+    // Found with the very agreement its lost commit wrote: written, nothing left in doubt.
+    for (auto it = inDoubt_.begin(); it != inDoubt_.end();) {
+        const auto f = found_.constFind(it.key());
+        if (f != found_.constEnd() && f->agreementId == it->agreementId)
+            it = inDoubt_.erase(it);
+        else
+            ++it;
+    }
     emit changed();
 }
 
@@ -38,7 +44,6 @@ void ContractPresence::setCheckFailed()
 {
     status_ = Status::CheckFailed;
     found_.clear();
-    inDoubt_.clear();
     emit changed();
 }
 
@@ -48,10 +53,30 @@ void ContractPresence::setFound(const QString& contractId, Found agreement)
     emit changed();
 }
 
-void ContractPresence::setInDoubt(const QString& contractId, qint64 agreementId)
+void ContractPresence::setInDoubt(const QString& contractId, qint64 agreementId, const QString& databaseName,
+                                  qint64 attachmentId)
 {
-    inDoubt_.insert(contractId, InDoubt{agreementId});
+    inDoubt_.insert(contractId, InDoubt{agreementId, databaseName, attachmentId});
     emit changed();
+}
+
+void ContractPresence::settleInDoubt(const QString& contractId, std::optional<Found> writtenAs)
+{
+    const bool wasInDoubt = inDoubt_.remove(contractId) > 0;
+    if (writtenAs && !found_.contains(contractId))
+        found_.insert(contractId, *writtenAs);
+    else if (!wasInDoubt)
+        return;
+    emit changed();
+}
+
+QHash<QString, ContractPresence::InDoubt> ContractPresence::inDoubtIn(const QString& databaseName) const
+{
+    QHash<QString, InDoubt> out;
+    for (auto it = inDoubt_.cbegin(); it != inDoubt_.cend(); ++it)
+        if (it->databaseName == databaseName)
+            out.insert(it.key(), *it);
+    return out;
 }
 
 std::optional<ContractPresence::Found> ContractPresence::found(const QString& contractId) const
@@ -106,8 +131,8 @@ QString ContractPresence::toolTip(const QString& contractId) const
             .arg(f->agreementId)
             .arg(sumText(f->sum));
     if (const auto d = inDoubt(contractId))
-        return QStringLiteral("Связь с сервером прервалась при подтверждении записи: контракт, возможно, "
-                              "записан в БД ЗОРВ (ID %1). Проверьте перед повторным переносом")
+        return QStringLiteral("Не проверено, есть ли в БД ЗОРВ: проверьте перед повторным переносом\n"
+                              "Связь с сервером прервалась при подтверждении записи (ID %1)")
             .arg(d->agreementId);
     return QString();
 }

@@ -20,9 +20,17 @@ public:
         qint64 innerNumber = 0;
         double sum = 0.0;
     };
-    // A contract whose commit lost its answer and whose fate could not be learnt afterwards.
+    // A contract whose commit lost its answer and whose fate could not be learnt afterwards:
+    // the agreement it wrote, the database, and the server's number of the connection that sent
+    // the commit (0: not known), by which a later check learns whether that commit can still end.
     struct InDoubt {
+        // The connection whose commit was lost is gone with the program that made it (a run
+        // the journal left unsettled): what the database holds now is final.
+        static constexpr qint64 kWriterGone = -1;
+
         qint64 agreementId = 0;
+        QString databaseName{};
+        qint64 attachmentId = 0;  // 0: not known
     };
 
     enum class Status {
@@ -33,16 +41,25 @@ public:
 
     Status status() const { return status_; }
 
-    // Forgets every mark; the line under the grid says nothing.
+    // A contract in doubt keeps its mark through all of these until a check that ran settles
+    // it (settleInDoubt): the database may hold it whatever the grid and the checks show.
+
+    // Forgets the marks of the last check; the line under the grid says nothing of it.
     void clear();
-    // Replaces every mark by the outcome of a check.
+    // Replaces the marks of the last check by the outcome of a check.
     void setChecked(QHash<QString, Found> found);
-    // No marks: the check could not run.
+    // No marks of a check: the check could not run.
     void setCheckFailed();
     // Marks one contract as found, beside the marks of the last check.
     void setFound(const QString& contractId, Found agreement);
     // Marks one contract as in doubt, beside the marks of the last check.
-    void setInDoubt(const QString& contractId, qint64 agreementId);
+    void setInDoubt(const QString& contractId, qint64 agreementId, const QString& databaseName = QString(),
+                    qint64 attachmentId = 0);
+    // The contract's fate is known: its doubt mark goes; written as that agreement, it is marked
+    // as found.
+    void settleInDoubt(const QString& contractId, std::optional<Found> writtenAs = std::nullopt);
+    // The contracts in doubt whose commit went to that database, by contract ID.
+    QHash<QString, InDoubt> inDoubtIn(const QString& databaseName) const;
 
     std::optional<Found> found(const QString& contractId) const;
     std::optional<InDoubt> inDoubt(const QString& contractId) const;
@@ -64,6 +81,9 @@ private:
     QHash<QString, Found> found_;
     QHash<QString, InDoubt> inDoubt_;
 };
+
+// What became of a contract whose commit lost its answer.
+enum class CommitFate { Written, NotWritten, Unknown };
 
 // The contract ID of a row of the contracts grid.
 QString contractIdOfRow(const GridModel& grid, int row);

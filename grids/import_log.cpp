@@ -49,6 +49,8 @@ QString outcomeText(int code, const QString& detail)
             "Лицевой счет организации-заказчика не определен, т.к. не задан ПБЕ для спецификации контракта");
     case 22:
         return QStringLiteral("Лицевой счет ") + detail + QStringLiteral(" организации-заказчика не определен");
+    case kOwnFailureCode:
+        return detail;
     default:
         // 100 (a failed insert) and every code without a text of its own.
         return QStringLiteral("Ошибка на сервере: ") + detail;

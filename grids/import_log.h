@@ -11,6 +11,11 @@ struct FailureState {
     QString detail;
 };
 
+// A failure whose cause is this program's own, not anything a server said (the user's stop, a
+// lost or missing connection, a value refused before it was sent): the detail is the whole
+// outcome text, which says so.
+constexpr int kOwnFailureCode = 101;
+
 // The "Результат импорта" text of a log entry for a failure code and its detail.
 QString outcomeText(int code, const QString& detail);
 

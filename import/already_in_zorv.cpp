@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -308,25 +309,100 @@ AlreadyInZorvCheck::find(const QString& databaseName, const QString& customerInn
     return finish(contractList, DirectWait::instance(), QString());
 }
 
-std::optional<bool> AlreadyInZorvCheck::agreementExists(const QString& databaseName, qint64 agreementId)
+namespace {
+
+// Whether the server still holds a transaction of that connection: one that may yet commit.
+// The monitoring tables show what they held when the transaction reading them started, so
+// each look is a transaction of its own.
+bool holdsTransaction(AlreadyInZorvCheck::Connection& c, qint64 attachmentId)
 {
-    abandonReading();
-    std::unique_ptr<Connection> c = takeConnection();
-    c->db.close();  // a fresh connection: the kept one may be the one whose answer was lost
-    bool exists = false;
-    const bool ran = runOn(*c, databaseName, connect_, [&] {
-        c->query.close();
-        c->query.sqlClear();
-        c->query.sqlAdd(QStringLiteral("select A.ID from AGREEMENTS A where A.ID = :id"));
-        c->query.setParam(QStringLiteral("id"), agreementId);
-        c->query.open();
-        exists = !c->query.eof();
-        c->query.close();
-    });
-    connection_ = std::move(c);
-    if (!ran)
-        return std::nullopt;
-    return exists;
+    c.query.close();
+    c.query.sqlClear();
+    c.query.sqlAdd(QStringLiteral("select first 1 T.MON$TRANSACTION_ID from MON$TRANSACTIONS T"));
+    c.query.sqlAdd(QStringLiteral(" where T.MON$ATTACHMENT_ID = :att"));
+    c.query.setParam(QStringLiteral("att"), attachmentId);
+    c.query.open();
+    const bool holds = !c.query.eof();
+    c.query.close();
+    c.tra.commit();
+    return holds;
+}
+
+// Whether the agreement is there, in a transaction started after everything looked at before.
+bool agreementThere(AlreadyInZorvCheck::Connection& c, qint64 agreementId, ContractPresence::Found* agreement)
+{
+    c.query.close();
+    c.query.sqlClear();
+    c.query.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
+    c.query.setParam(QStringLiteral("id"), agreementId);
+    c.query.open();
+    const bool there = !c.query.eof();
+    if (there && agreement)
+        *agreement = ContractPresence::Found{c.query.fieldAt(0).toInt64(), c.query.fieldAt(1).toInt64(),
+                                             c.query.fieldAt(2).toDouble()};
+    c.query.close();
+    c.tra.commit();
+    return there;
+}
+
+}  // namespace
+
+CommitFate AlreadyInZorvCheck::settleLostCommit(const ContractPresence::InDoubt& commit, WaitSignal& signal,
+                                                std::chrono::milliseconds bound, ContractPresence::Found* agreement)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + bound;
+    // A connection of its own, fresh: the kept one may have broken with the lost one, and closing
+    // it could wait on a server that no longer answers.
+    const auto c = std::make_unique<Connection>();
+    Database& db = c->db;
+    db.setDatabaseName(commit.databaseName);
+    db.setConnectTimeoutSeconds(connectTimeout_);
+    // A cancel wakes the pause between looks, and drops a statement in hand with its connection:
+    // a server that stopped answering would otherwise keep it.
+    std::mutex mutex;
+    std::condition_variable woken;
+    CommitFate fate = CommitFate::Unknown;
+    for (;;) {
+        bool ended = false;
+        bool there = false;
+        bool ran = false;
+        try {
+            if (!db.connected())
+                db.open(signal);
+            signal.setWakeUp([&] {
+                db.cancelOperation(true);
+                const std::lock_guard lock(mutex);
+                woken.notify_all();
+            });
+            if (!signal.cancelled()) {
+                // Looked at first: a transaction gone by now has left its rows to the look-up after.
+                ended = commit.attachmentId == ContractPresence::InDoubt::kWriterGone
+                        || (commit.attachmentId > 0 && !holdsTransaction(*c, commit.attachmentId));
+                there = agreementThere(*c, commit.agreementId, agreement);
+                ran = true;
+            }
+        } catch (const std::exception&) {
+            // Unreachable for the moment, or cancelled: looked at again while time is left.
+        }
+        signal.setWakeUp([&] {
+            const std::lock_guard lock(mutex);
+            woken.notify_all();
+        });
+        if (ran && (there || ended)) {
+            fate = there ? CommitFate::Written : CommitFate::NotWritten;
+            break;
+        }
+        if (!ran)
+            db.close();
+        if (signal.cancelled() || Clock::now() >= deadline)
+            break;
+        std::unique_lock lock(mutex);
+        woken.wait_until(lock, std::min(deadline, Clock::now() + kPollInterval), [&] { return signal.cancelled(); });
+    }
+    signal.setWakeUp({});
+    db.close();
+    return fate;
 }
 
 void AlreadyInZorvCheck::close() noexcept

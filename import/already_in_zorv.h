@@ -76,9 +76,17 @@ public:
                                                                const QString& customerInn,
                                                                pugi::xml_node contractList);
 
-    // Whether the agreement `agreementId` is in the database, asked on a fresh connection;
-    // nullopt when that cannot be learnt. Never throws.
-    std::optional<bool> agreementExists(const QString& databaseName, qint64 agreementId);
+    // What became of a commit whose answer was lost, asked on a fresh connection. The agreement
+    // found is written, at any moment. Not found is settled only once the lost connection holds
+    // no transaction any more (the server has carried the commit out or rolled it back): until
+    // then it is looked at again, for at most `bound` (zero: once). Unknown when that does not
+    // come, when the server cannot be reached, or when `signal` is cancelled, which ends the
+    // wait at once (a statement in hand is dropped with its connection). Runs on the calling
+    // thread, connects within the connect time-out; never throws.
+    // Written: `agreement`, when given, gets what was found.
+    CommitFate settleLostCommit(const ContractPresence::InDoubt& commit, WaitSignal& signal,
+                                std::chrono::milliseconds bound, ContractPresence::Found* agreement = nullptr);
+    static constexpr std::chrono::milliseconds kPollInterval{200};
 
     void close() noexcept;
     // The same, bounded as Database::close(wait, deadline) is.
@@ -86,9 +94,6 @@ public:
     // Whether the check keeps a connection open now.
     bool connected() const;
 
-    // How agreementExists opens its connection (the program waits for it in its busy window);
-    // by default a plain open().
-    void setConnect(std::function<void(zorvdb::Database&)> connect) { connect_ = std::move(connect); }
     // The connect time-out of the readings' connections, in seconds; 0: the client's default.
     void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
 
@@ -106,7 +111,6 @@ private:
     std::optional<AgreementsByKey> collectEndedReading();
     void reapEndedReadings();
 
-    std::function<void(zorvdb::Database&)> connect_;
     int connectTimeout_ = 0;
     std::unique_ptr<Connection> connection_;  // none while a reading has it
     std::shared_ptr<Reading> reading_;

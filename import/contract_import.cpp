@@ -12,6 +12,7 @@
 #include "import/contract_reader.h"
 #include "import/customer_lock.h"
 #include "import/journal_settle.h"
+#include "import/insert_guard.h"
 #include "import/payment_schedule.h"
 #include "import/transfer_journal.h"
 #include "vws/data_module.h"
@@ -61,6 +62,28 @@ QString inDoubtUnknownText()
     return QStringLiteral("Связь с сервером прервана при подтверждении записи; записан ли контракт в БД ЗОРВ, "
                           "неизвестно. Проверьте перед повторным переносом");
 }
+QString inDoubtNotWrittenText()
+{
+    return QStringLiteral("Связь с сервером прервана при подтверждении записи; контракт не записан в БД ЗОРВ");
+}
+
+// Whether a failed commit may still have been carried out: only when the link broke after the
+// request may have left. A server that answered, whatever it said, did not commit.
+bool commitMayHaveHappened(const std::exception& e)
+{
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return !db || db->cause() == DbError::Cause::Connection;
+}
+
+// The box that ends a run on a lost connection leads with what happened, in the program's words;
+// the client library's own text follows as the detail.
+class LostConnectionError : public AppError {
+public:
+    LostConnectionError(const QString& what, const QString& libraryText)
+        : AppError(what + QStringLiteral("\n\n") + libraryText)
+    {
+    }
+};
 
 class TransferRun {
 public:
@@ -85,6 +108,12 @@ public:
                 if (!processContract(contracts, row))
                     break;
             }
+        } catch (const std::exception& e) {
+            endSteps();
+            const auto* db = dynamic_cast<const DbError*>(&e);
+            if (db && db->cause() == DbError::Cause::Connection)
+                throw LostConnectionError(lostConnectionText(), db->text());
+            throw;
         } catch (...) {
             endSteps();
             throw;
@@ -151,8 +180,9 @@ private:
                     // connection broke after the request left): the run's end asks the database.
                     try {
                         tra.commit();
-                    } catch (const std::exception&) {
-                        inDoubt_ = InDoubt{row, 0, agreementId, {}};
+                    } catch (const std::exception& e) {
+                        if (commitMayHaveHappened(e))
+                            inDoubt_ = InDoubt{row, 0, agreementId, {}, dm_.ZORVDatabase.attachmentId()};
                         throw;
                     }
                     committed = true;
@@ -171,8 +201,7 @@ private:
             if (statementCancelled && !committed) {
                 // The cancelled statement may have been an insert, whose failure is recorded
                 // rather than thrown.
-                failure.code = 100;
-                failure.detail = cancelledByUserText();
+                recordStop(failure);
                 rollbackQuietly(tra);
                 ++ctx_.failCnt.count;
                 logEntry(log, failure);
@@ -198,8 +227,10 @@ private:
             }
         } catch (const std::exception& e) {
             rollbackQuietly(tra);
-            failure.code = 100;
-            failure.detail = statementCancelled ? cancelledByUserText() : QString::fromUtf8(e.what());
+            if (statementCancelled)
+                recordStop(failure);
+            else
+                recordFailure(e, failure);
             ++ctx_.failCnt.count;
             if (inDoubt_ && inDoubt_->gridRow == row) {
                 // Its entry goes to the journal once the run's end has settled it.
@@ -224,42 +255,87 @@ private:
         journalEntry(log, ctx_.logGrid.dataRowCount());
     }
 
-    // Log entry `entry` as it stands, in the journal; by default its success is the entry's.
-    void journalEntry(const LogValues& log, int entry, std::optional<JournalSuccess> success = {})
+    // Log entry `entry` as it stands, in the journal; `written` says whether the contract is in
+    // the database, nullopt when that is not known.
+    void journalEntry(const LogValues& log, int entry, std::optional<bool> written)
     {
-        if (!success)
-            success = ctx_.logGrid.mark(entry) == kMarkLogSuccess ? JournalSuccess::Yes : JournalSuccess::No;
+        const JournalSuccess success = !written ? JournalSuccess::Unknown
+                                       : *written ? JournalSuccess::Yes
+                                                  : JournalSuccess::No;
         if (ctx_.journal)
-            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), *success,
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), success,
                               log.agreementId);
     }
+    void journalEntry(const LogValues& log, int entry)
+    {
+        journalEntry(log, entry, ctx_.logGrid.mark(entry) == kMarkLogSuccess);
+    }
 
-    // Settles the contract whose commit lost its answer by looking its agreement up: written, it
-    // counts and leaves the grid as a written one; not written, it stays a failure; unknown, its
-    // row is marked to be checked before it is transferred again.
+    // Settles the contract whose commit lost its answer by what the database says once that
+    // commit can no longer end: written, it counts and leaves the grid as a written one; not
+    // written, it stays a failure; unknown (no answer within the wait, the user's cancel), its
+    // row is marked to be checked, and asked about, before it is transferred again.
     void settleInDoubt()
     {
         if (!inDoubt_ || inDoubt_->logRow < 1)
             return;
         const InDoubt contract = *inDoubt_;
-        inDoubt_.reset();
+        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, contract.gridRow);
+        const ContractPresence::InDoubt commit{contract.agreementId, dm_.ZORVDatabase.databaseName(),
+                                               contract.attachmentId};
+        CommitFate fate = CommitFate::Unknown;
+        if (ctx_.settleLostCommit)
+            fate = ctx_.settleLostCommit(commit, contract.log.number);
+        inDoubt_->fate = fate;
         std::optional<bool> written;
-        if (ctx_.agreementWritten) {
-            written = ctx_.agreementWritten(dm_.ZORVDatabase.databaseName(), contract.agreementId);
-            if (written == true) {
-                ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
-                --ctx_.failCnt.count;
-                ++ctx_.successCnt.count;
-                ctx_.logGrid.setCell(3, contract.logRow, inDoubtWrittenText());
-                ctx_.logGrid.setMark(contract.logRow, kMarkLogSuccess);
-            } else if (!written) {
-                ctx_.logGrid.setCell(3, contract.logRow, inDoubtUnknownText());
-                if (ctx_.presence)
-                    ctx_.presence->setInDoubt(ctx_.contractsGrid.cell(kContractIdColumn, contract.gridRow),
-                                              contract.agreementId);
-            }
+        switch (fate) {
+        case CommitFate::Written:
+            written = true;
+            ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
+            --ctx_.failCnt.count;
+            ++ctx_.successCnt.count;
+            ctx_.logGrid.setCell(3, contract.logRow, inDoubtWrittenText());
+            ctx_.logGrid.setMark(contract.logRow, kMarkLogSuccess);
+            if (ctx_.presence)
+                ctx_.presence->settleInDoubt(contractId);
+            break;
+        case CommitFate::NotWritten:
+            written = false;
+            ctx_.logGrid.setCell(3, contract.logRow, inDoubtNotWrittenText());
+            if (ctx_.presence)
+                ctx_.presence->settleInDoubt(contractId);
+            break;
+        case CommitFate::Unknown:
+            ctx_.logGrid.setCell(3, contract.logRow, inDoubtUnknownText());
+            if (ctx_.presence)
+                ctx_.presence->setInDoubt(contractId, commit.agreementId, commit.databaseName, commit.attachmentId);
+            break;
         }
-        journalEntry(contract.log, contract.logRow, written ? std::nullopt : std::optional(JournalSuccess::Unknown));
+        journalEntry(contract.log, contract.logRow, written);
+    }
+
+    // The lead of the box that ends a run on a lost connection.
+    QString lostConnectionText() const
+    {
+        const auto& inDoubt = inDoubt_;
+        if (!inDoubt || inDoubt->logRow < 1)
+            return QStringLiteral("Связь с сервером БД ЗОРВ прервана, перенос остановлен.");
+        const QString number = inDoubt->log.number;
+        switch (inDoubt->fate) {
+        case CommitFate::Written:
+            return QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи, но контракт %1 "
+                                  "записан в БД ЗОРВ. Перенос остановлен.")
+                .arg(number);
+        case CommitFate::NotWritten:
+            return QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи; контракт %1 "
+                                  "не записан. Перенос остановлен.")
+                .arg(number);
+        case CommitFate::Unknown:
+            break;
+        }
+        return QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи; записан ли контракт "
+                              "%1, неизвестно: проверьте перед повторным переносом. Перенос остановлен.")
+            .arg(number);
     }
 
     // Only for the contracts the run reached: a run that stopped early leaves every tagged
@@ -291,6 +367,8 @@ private:
         int logRow = 0;
         qint64 agreementId = 0;
         LogValues log;
+        qint64 attachmentId = 0;  // the server's number of the connection that sent the commit
+        CommitFate fate = CommitFate::Unknown;
     };
     std::optional<InDoubt> inDoubt_;  // the contract whose commit failed, until the run's end
 };
@@ -386,7 +464,18 @@ void ContractImportClick(TransferContext& ctx)
     ctx.failCnt.count = 0;
     if (ctx.journal) {
         ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
-        settleJournal(*ctx.journal, year, ctx.agreementWritten);
+        // The lines a run that ended abruptly left: their program, and its connection, are gone.
+        settleJournal(*ctx.journal, year, [&ctx](const QString& databaseName, qint64 agreementId) {
+            std::optional<bool> written;
+            if (ctx.settleLostCommit) {
+                const ContractPresence::InDoubt commit{agreementId, databaseName,
+                                                       ContractPresence::InDoubt::kWriterGone};
+                const CommitFate fate = ctx.settleLostCommit(commit, QString());
+                if (fate != CommitFate::Unknown)
+                    written = fate == CommitFate::Written;
+            }
+            return written;
+        });
     }
 
     TransferRun(ctx, year, *writeFound).run(tagged);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grids/contract_presence.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,6 @@ struct FailureState;
 struct MainControls;
 class ModalBoxes;
 class TransferJournal;
-class ContractPresence;
 
 // What a transfer run reports while it goes: before each contract it asks whether to go on, so a
 // window can show the progress, keep itself painted and offer a way to stop after the contract
@@ -63,9 +64,9 @@ struct TransferContext {
     // What the database already holds of the grid's contracts: marked tagged contracts are asked
     // about before the run, and a contract left in doubt is marked. None: no such question.
     ContractPresence* presence = nullptr;
-    // Whether the agreement of that ID is in that database, asked on a connection of its own;
-    // nullopt when it cannot be learnt. Settles a commit whose answer was lost.
-    std::function<std::optional<bool>(const QString& databaseName, qint64 agreementId)> agreementWritten{};
+    // What became of a commit whose answer was lost (contract `docNumber`), learnt on a
+    // connection of its own while the user may give the wait up. None: unknown.
+    std::function<CommitFate(const ContractPresence::InDoubt& commit, const QString& docNumber)> settleLostCommit{};
     // Reads afresh which tagged contracts the database holds, into `presence`, before the
     // question about them; false: the user gave the reading up, nothing is to be written.
     // None: the marks stand as they are.

@@ -57,24 +57,49 @@ struct AttachAttempt {
     bool finished = false;
     bool abandoned = false;
     IAttachment* attachment = nullptr;
+    qint64 attachmentId = 0;
     QString error;
+    DbError::Cause cause = DbError::Cause::Server;
 };
 
 std::atomic<int> abandonedRunning{0};
 
-IAttachment* attach(fb::Status& st, const QByteArray& name, const QByteArray& dpb)
+// The server's number of the attachment (CURRENT_CONNECTION), asked once when it opens: after a
+// commit whose answer was lost, the program watches the monitoring tables for the end of that
+// attachment's transaction. 0 when the server does not say.
+qint64 attachmentNumber(IAttachment* att)
+{
+    const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
+    unsigned char buffer[32] = {};
+    fb::Status st;
+    att->getInfo(st.get(), sizeof items, items, sizeof buffer, buffer);
+    if (st.failed() || buffer[0] != isc_info_attachment_id)
+        return 0;
+    const int length = buffer[1] | (buffer[2] << 8);
+    if (length < 1 || length > 8)
+        return 0;
+    quint64 value = 0;  // little-endian, as every number of an information answer
+    for (int i = length - 1; i >= 0; --i)
+        value = (value << 8) | buffer[3 + i];
+    return qint64(value);
+}
+
+IAttachment* attach(fb::Status& st, const QByteArray& name, const QByteArray& dpb, qint64* number = nullptr)
 {
     IProvider* provider = fb::master()->getDispatcher();
     IAttachment* att = provider->attachDatabase(st.get(), name.constData(), unsigned(dpb.size()),
                                                 reinterpret_cast<const unsigned char*>(dpb.constData()));
     provider->release();
+    if (att && number)
+        *number = attachmentNumber(att);
     return att;
 }
 
 void runAttempt(std::shared_ptr<AttachAttempt> attempt, QByteArray name, QByteArray dpb)
 {
     fb::Status st;
-    IAttachment* att = attach(st, name, dpb);
+    qint64 number = 0;
+    IAttachment* att = attach(st, name, dpb, &number);
     std::unique_lock lock(attempt->mutex);
     attempt->finished = true;
     if (attempt->abandoned) {
@@ -88,10 +113,13 @@ void runAttempt(std::shared_ptr<AttachAttempt> attempt, QByteArray name, QByteAr
         --abandonedRunning;
         return;
     }
-    if (st.failed())
+    if (st.failed()) {
         attempt->error = st.message();
-    else
+        attempt->cause = st.cause();
+    } else {
         attempt->attachment = att;
+        attempt->attachmentId = number;
+    }
     attempt->changed.notify_all();
 }
 
@@ -156,12 +184,14 @@ void Database::open(WaitSignal& wait)
     }
     wait.setWakeUp({});  // not under the attempt's lock: cancel() takes the two the other way round
     if (givenUp && timedOut && !wait.cancelled())
-        throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_));
+        throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_), QString(),
+                      DbError::Cause::Connection);
     if (givenUp)
         throw OperationCancelled();
     if (!attempt->attachment)
-        throw DbError(attempt->error);
+        throw DbError(attempt->error, QString(), attempt->cause);
     attachment_ = attempt->attachment;
+    attachmentId_ = attempt->attachmentId;
 }
 
 int Database::abandonedAttemptsRunning()
@@ -184,6 +214,7 @@ void Database::close() noexcept
     if (st.failed())
         attachment_->release();
     attachment_ = nullptr;
+    attachmentId_ = 0;
 }
 
 void Database::close(WaitSignal& wait, std::chrono::steady_clock::time_point deadline) noexcept
@@ -236,7 +267,7 @@ void Database::cancelOperation(bool abort) noexcept
 IAttachment* Database::attachment() const
 {
     if (!attachment_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"));
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), QString(), DbError::Cause::NotConnected);
     return attachment_;
 }
 

@@ -61,6 +61,9 @@ public:
     // How long open() lets the close of the previous connection take.
     static constexpr int kCloseLimitSeconds = 3;
     bool connected() const { return attachment_ != nullptr; }
+    // The server's number of the open attachment (its CURRENT_CONNECTION), read once at the
+    // attach; 0 when closed or when the server did not say.
+    qint64 attachmentId() const { return attachmentId_; }
 
     // Called from another thread than the one running a statement (the one thing that may be):
     // the statement in hand fails at once with the server's "operation was cancelled". With
@@ -95,6 +98,7 @@ private:
     QString name_;
     int connectTimeout_ = kDefaultConnectTimeoutSeconds;
     Firebird::IAttachment* attachment_ = nullptr;
+    qint64 attachmentId_ = 0;
     int prepareCount_ = 0;
     StatementTrace trace_;
     // Node-based, so references handed to queries stay valid while other texts are added.

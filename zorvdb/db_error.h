@@ -10,17 +10,30 @@ namespace zorvdb {
 // shows it as it stands) and the SQL text of the statement that failed, when there was one.
 class DbError : public AppError {
 public:
-    explicit DbError(const QString& message, const QString& sql = QString(), bool updateConflict = false)
-        : AppError(message), sql_(sql), updateConflict_(updateConflict)
+    // Who the failure comes from, so that the program can tell the user what happened: only a
+    // Server failure is something the server said about the request.
+    enum class Cause {
+        Client,        // refused by the program itself before anything was sent (a value it cannot carry)
+        Server,        // the server refused or failed the request
+        Connection,    // the link to the server broke
+        NotConnected,  // there was no connection to send it on
+        Cancelled,     // the statement was cancelled ("operation was cancelled")
+    };
+
+    explicit DbError(const QString& message, const QString& sql = QString(), Cause cause = Cause::Client,
+                     bool updateConflict = false)
+        : AppError(message), sql_(sql), cause_(cause), updateConflict_(updateConflict)
     {
     }
     QString sqlText() const { return sql_; }
+    Cause cause() const { return cause_; }
     // The server refused a row because another transaction has changed or locked it since this
     // one began: the work may succeed when started again in a new transaction.
     bool updateConflict() const { return updateConflict_; }
 
 private:
     QString sql_;
+    Cause cause_;
     bool updateConflict_ = false;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <ibase.h>
+
 namespace zorvdb::fb {
 
 Firebird::IMaster* master()
@@ -51,13 +53,47 @@ bool Status::updateConflict() const
     return false;
 }
 
+DbError::Cause Status::cause() const
+{
+    // The vector is a list of clusters: a kind, then one argument (two for a counted string).
+    const intptr_t* v = wrapper_.getErrors();
+    bool first = true;
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = *v++;
+        if (kind == isc_arg_gds) {
+            switch (*v) {
+            case isc_cancelled:
+                if (first)
+                    return DbError::Cause::Cancelled;
+                break;
+            case isc_network_error:
+            case isc_net_read_err:
+            case isc_net_write_err:
+            case isc_net_connect_err:
+            case isc_net_connect_listen_err:
+            case isc_net_lookup_err:
+            case isc_conn_lost:
+            case isc_lost_db_connection:
+            case isc_att_shutdown:
+                return DbError::Cause::Connection;
+            default:
+                break;
+            }
+            first = false;
+        }
+        v += kind == isc_arg_cstring ? 2 : 1;
+    }
+    return DbError::Cause::Server;
+}
+
 void Status::check(const QString& sql)
 {
     if (failed()) {
         const QString text = message();
+        const DbError::Cause why = cause();
         const bool conflict = updateConflict();
         clear();
-        throw DbError(text, sql, conflict);
+        throw DbError(text, sql, why, conflict);
     }
     clear();
 }

@@ -3,6 +3,8 @@
 // Firebird's object-oriented client API, shared by the classes of this folder only.
 #include <firebird/Interface.h>
 
+#include "zorvdb/db_error.h"
+
 #include <QString>
 
 namespace zorvdb::fb {
@@ -23,6 +25,8 @@ public:
     QString message() const;
     // Whether the failure is an update conflict (a row changed or locked by another transaction).
     bool updateConflict() const;
+    // Whom the failure comes from, by the codes of the status vector.
+    DbError::Cause cause() const;
     // Throws DbError(message(), sql) when the last call failed; clears the vector otherwise.
     void check(const QString& sql = QString());
     void clear() { wrapper_.clearException(); }

@@ -101,7 +101,7 @@ void Query::sqlAdd(const QString& line)
 StatementText& Query::text()
 {
     if (!db_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), sql_);
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), sql_, DbError::Cause::NotConnected);
     if (!text_)
         text_ = &db_->statementText(sql_);
     return *text_;
@@ -231,9 +231,10 @@ bool Query::fetch()
         return false;
     }
     const QString message = st.message();
+    const DbError::Cause cause = st.cause();
     const bool conflict = st.updateConflict();
     close();
-    throw DbError(message, sql_, conflict);
+    throw DbError(message, sql_, cause, conflict);
 }
 
 void Query::next()

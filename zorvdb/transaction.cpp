@@ -10,7 +10,7 @@ using namespace Firebird;
 ITransaction* Transaction::handle()
 {
     if (!db_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"));
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), QString(), DbError::Cause::NotConnected);
     IAttachment* att = db_->attachment();
     if (!tra_) {
         db_->trace(QStringLiteral("start transaction"));

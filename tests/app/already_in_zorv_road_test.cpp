@@ -218,6 +218,40 @@ TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// Contracts left in doubt by a lost commit keep their mark through a check that cannot run (a
+// year whose database is missing) and lose it only to a check that ran: the agreement the commit
+// drew is there (marked as found), or the connection that sent it holds no transaction any more
+// and it is not there (unmarked).
+TEST_F(AlreadyInZorvRoad, AContractInDoubtKeepsItsMarkUntilACheckThatRanSettlesIt)
+{
+    refresh();
+    ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
+    const QString written = logic.contractsGrid.cell(kContractIdColumn, 1);
+    const QString notWritten = logic.contractsGrid.cell(kContractIdColumn, 2);
+    zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, BUDGETREF) values (777, 8777, 12.5, 1)"));
+    // Connection 999999 is long gone (it never was).
+    const QString database = logic.location.databaseNameFor(kYear);
+    logic.presence.setInDoubt(written, 777, database, 999999);
+    logic.presence.setInDoubt(notWritten, 778, database, 999999);
+
+    logic.ContractYearChange(0);
+    EXPECT_TRUE(logic.presence.inDoubt(written).has_value());
+    EXPECT_TRUE(logic.presence.inDoubt(notWritten).has_value());
+    EXPECT_EQ(line(), QStringLiteral("Нет связи с БД ЗОРВ: не проверено, какие контракты там уже есть · "
+                                     "проверить перед повторным переносом: 2"));
+    refresh();  // a refresh whose check cannot run either
+    EXPECT_TRUE(logic.presence.inDoubt(written).has_value());
+    EXPECT_TRUE(logic.presence.inDoubt(notWritten).has_value());
+
+    logic.ContractYearChange(1);
+    EXPECT_FALSE(logic.presence.inDoubt(written).has_value());
+    EXPECT_FALSE(logic.presence.inDoubt(notWritten).has_value());
+    ASSERT_TRUE(logic.presence.found(written).has_value());
+    EXPECT_EQ(logic.presence.found(written)->innerNumber, 8777);
+    EXPECT_FALSE(logic.presence.isMarked(notWritten));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();
+}
+
 // A ZORV server that takes the connection and never answers: the refresh itself is not held up by
 // it; the wait for the agreements, once the contracts are there, can be given up, and then the
 // grid stands unmarked with the line saying why, and no box.

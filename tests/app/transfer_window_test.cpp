@@ -6,6 +6,7 @@
 #include "app/termination_signals.h"
 #include "app/zorv_location.h"
 #include "common/busy_wait.h"
+#include "common/busy_window.h"
 #include "common/program_settings.h"
 #include "contract_xml.h"
 #include "fb_test_server.h"
@@ -14,8 +15,10 @@
 #include "import/import_progress_dialog.h"
 #include "import/transfer_context.h"
 #include "scripted_boxes.h"
+#include "tcp_proxy.h"
 #include "vws/data_module.h"
 #include "vws/doc_reader.h"
+#include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
 
@@ -318,5 +321,123 @@ TEST(TransferWindow, ASignalClosesAnOpenBoxFirstThenTheWindow)
     setProgramSettingsFile(QString());
 }
 #endif
+
+// The look-up that settles a lost commit at the end of a run waits in the busy window, off the
+// window's thread. Here only the client's side of the link broke at the commit, the server holds
+// that commit on a lock, and then the link stops carrying data at all: «Отмена» or closing the
+// window ends the wait within a few seconds, the contract is left in doubt, and nothing is ever
+// half-written.
+TEST(TransferWindow, TheLookUpAfterALostCommitIsGivenUpWhenTheServerStopsAnswering)
+{
+    constexpr int kYear = 2026;
+    fbtest::ExtraServer server(ZV_TEST_FB_PORT + 111, QStringLiteral("Disabled"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("karvex2026.gdb"));
+    const QString alias = ZorvLocation::defaultDirectory() + QStringLiteral("karvex%1.gdb").arg(kYear);
+    fbtest::createDatabase(file, kYear, server.info());
+    fbtest::mapAlias(alias, file, server.info());
+    const QString direct = QStringLiteral("127.0.0.1/%1:%2").arg(server.info().port).arg(alias);
+    fbtest::holdAgreementCommitsOnLock(direct);
+    tcpproxy::TcpProxy proxy(quint16(server.info().port));
+    const auto count = [&](const QString& sql) { return fbtest::rows(direct, sql).first().first().toInt64(); };
+
+    struct Case {
+        const char* id;
+        bool byClosing;
+    };
+    for (const Case c : {Case{"CANCEL", false}, Case{"CLOSE", true}}) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        QTemporaryDir settingsDir;
+        setProgramSettingsFile(settingsDir.filePath(QStringLiteral("zorv2velmar.ini")));
+        ScriptedBoxes boxes;
+        TDataModule1 dm(boxes);
+        MainLogic logic(dm, boxes, [] { return kYear; });
+        logic.journal = TransferJournal(settingsDir.path());
+        TForm_zorv2velmar window(logic, boxes);
+        BusyWindow busy(&window);
+        logic.setBusyWait(busy);
+        logic.location.serverHost = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+        logic.controls.contractYearItems = {QString::number(kYear - 1), QString::number(kYear)};
+        logic.controls.contractYearIndex = 1;
+        logic.controls.contractImportEnabled = true;
+        GridUpdate(logic.logGrid, 1);
+        GridUpdate(logic.contractsGrid, 2);
+        const auto k = contractxml::contract(id, 2);
+        ASSERT_TRUE(loadDocumentText(dm.XMLDocumentVWS, contractxml::document({k})));
+        const int r = logic.contractsGrid.appendRow();
+        logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
+        logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+        logic.contractsGrid.setMark(r, kMarkTagged);
+        window.showState();
+        window.show();
+
+        zorvdb::Database holder;
+        holder.setDatabaseName(direct);
+        holder.open();
+        zorvdb::Transaction holderTra(holder);
+        zorvdb::Query hold(holder, holderTra);
+        hold.sqlAdd(fbtest::kLockHoldingUpdate);
+        hold.execSQL();
+        proxy.breakOnce(fbtest::isFirebirdCommit, tcpproxy::TcpProxy::Break::ClientSideOnly);
+
+        // Once the look-up waits in its window, the link stops; a moment later the user gives up.
+        QElapsedTimer sinceGivenUp;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (sinceGivenUp.isValid() || !busy.window() || !busy.window()->isVisible())
+                return;
+            if (!proxy.stalled()) {
+                proxy.setStalled(true);
+                return;
+            }
+            driver.stop();
+            QTimer::singleShot(700, [&] {
+                sinceGivenUp.start();
+                if (c.byClosing)
+                    window.close();
+                else if (busy.window())
+                    busy.window()->findChild<QPushButton*>()->click();
+            });
+        });
+        driver.start(50);
+
+        window.findChild<QPushButton*>(QStringLiteral("ContractImport"))->click();
+        const qint64 afterGivingUp = sinceGivenUp.isValid() ? sinceGivenUp.elapsed() : -1;
+        driver.stop();
+
+        ASSERT_TRUE(proxy.broke());
+        ASSERT_GE(afterGivingUp, 0) << "the look-up waited in the busy window";
+        testing::Test::RecordProperty(std::string("givenUpMs") + c.id, std::to_string(afterGivingUp));
+        EXPECT_LT(afterGivingUp, 3000);
+        EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
+        EXPECT_TRUE(logic.logGrid.cell(3, 1).contains(QStringLiteral("неизвестно")))
+            << logic.logGrid.cell(3, 1).toStdString();
+        EXPECT_TRUE(logic.presence.inDoubt(id).has_value());
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.first().text.startsWith(
+            QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи; записан ли контракт %1, "
+                           "неизвестно").arg(k.fields.at(QStringLiteral("DOC_NUMBER")))))
+            << boxes.shown.first().text.toStdString();
+        EXPECT_EQ(window.isVisible(), !c.byClosing);
+
+        // The link and the lock come back: the server ends the commit it held, whole.
+        proxy.setStalled(false);
+        holderTra.rollback();
+        holder.close();
+        QElapsedTimer settled;
+        settled.start();
+        const QString mine = QStringLiteral(" from AGREEMENTS where DOCNUMBER = '%1'").arg(k.fields.at(QStringLiteral("DOC_NUMBER")));
+        while (count(QStringLiteral("select count(*)") + mine) == 0 && settled.elapsed() < 10000)
+            QTest::qWait(100);
+        EXPECT_EQ(count(QStringLiteral("select count(*)") + mine), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PAYMENTSCHEDULE where AGREEMENTREF in (select ID") + mine + u')'), 2);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from PAYMENTSCHEDULE where AGREEMENTREF not in "
+                                       "(select ID from AGREEMENTS)")), 0);
+        window.close();
+        proxy.cutConnections();
+        setProgramSettingsFile(QString());
+    }
+}
 
 }  // namespace

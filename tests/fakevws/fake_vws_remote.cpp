@@ -11,6 +11,8 @@
 #include <curl/curl.h>
 #include <windows.h>
 
+#include "wine_paths.h"
+
 #include <stdexcept>
 
 namespace {
@@ -37,6 +39,9 @@ QJsonObject call(const char* command, const QJsonObject& in)
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    // Without a type curl says form-urlencoded, which the control's HTTP server takes up to 8 KB only.
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
@@ -44,31 +49,16 @@ QJsonObject call(const char* command, const QJsonObject& in)
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (rc != CURLE_OK)
         throw std::runtime_error(std::string("fake_vws control: ") + curl_easy_strerror(rc));
     if (status != 200)
-        throw std::runtime_error("fake_vws control: " + answer.toStdString());
+        throw std::runtime_error("fake_vws control: HTTP " + std::to_string(status) + " " + answer.toStdString());
     return QJsonDocument::fromJson(answer).object();
 }
 
 // The native service reads files by their Linux names; Wine knows how its drives map.
-QString nativePath(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
-        return path;
-    using ToUnix = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<ToUnix>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
-    if (!toUnix)
-        return path;
-    const QString dos = QDir::toNativeSeparators(path);
-    char* unixName = toUnix(reinterpret_cast<LPCWSTR>(dos.utf16()));
-    if (!unixName)
-        return path;
-    const QString out = QString::fromLocal8Bit(unixName);
-    HeapFree(GetProcessHeap(), 0, unixName);
-    return out;
-}
+QString nativePath(const QString& path) { return winetest::unixName(path); }
 
 }  // namespace
 

@@ -45,6 +45,8 @@ const OutcomeCase kOutcomes[] = {
     {19, u"Ошибка на сервере: %1"},
     {23, u"Ошибка на сервере: %1"},
     {-1, u"Ошибка на сервере: %1"},
+    // A cause of the program's own: its detail is the whole text, which says what happened.
+    {kOwnFailureCode, u"%1"},
 };
 
 GridModel* newLog()

@@ -6,7 +6,15 @@
 #include "import/contract_reader.h"
 #include "tcp_proxy.h"
 
-#include <QtEndian>
+#include "common/busy_wait.h"
+#include "zorvdb/database.h"
+#include "zorvdb/query.h"
+#include "zorvdb/transaction.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 using contractxml::contract;
 
@@ -16,17 +24,7 @@ const QString kCustomerInn = QStringLiteral("7701234567");
 
 using tcpproxy::TcpProxy;
 
-// Firebird's wire protocol (XDR, big-endian words): a client chunk that ends with a commit
-// request, op_commit (30) and a transaction handle, possibly after deferred requests sent with
-// it. Readable only on a server without wire encryption.
-bool isFirebirdCommit(const QByteArray& chunk)
-{
-    constexpr quint32 kOpCommit = 30;
-    if (chunk.size() < 8 || chunk.size() > 64 || chunk.size() % 4 != 0)
-        return false;
-    const auto* tail = reinterpret_cast<const uchar*>(chunk.constData() + chunk.size() - 8);
-    return qFromBigEndian<quint32>(tail) == kOpCommit && qFromBigEndian<quint32>(tail + 4) < 0x10000;
-}
+using fbtest::isFirebirdCommit;
 
 QString errorOf(const std::function<void()>& f)
 {
@@ -186,8 +184,9 @@ protected:
     {
         TransferContext ctx = context();
         ctx.presence = &presence;
-        ctx.agreementWritten = [this](const QString& name, qint64 id) {
-            return alreadyInZorv.agreementExists(name, id);
+        ctx.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString&) {
+            WaitSignal signal;
+            return alreadyInZorv.settleLostCommit(commit, signal, lostCommitWait);
         };
         return ctx;
     }
@@ -201,6 +200,7 @@ protected:
     TcpProxy proxy{quint16(server.info().port)};
     QString directName;
     ContractPresence presence;
+    std::chrono::milliseconds lostCommitWait{10000};
 };
 
 TEST_F(InDoubtCommitTest, ACommitCarriedOutWhoseAnswerIsLostCountsAsWritten)
@@ -212,7 +212,11 @@ TEST_F(InDoubtCommitTest, ACommitCarriedOutWhoseAnswerIsLostCountsAsWritten)
     const QString error = errorOf([&] { ContractImportClick(ctx); });
 
     ASSERT_TRUE(proxy.broke());
-    EXPECT_FALSE(error.isEmpty());  // the broken connection itself is still reported
+    // The broken connection itself is still reported, in the program's words first.
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи, но "
+                                                "контракт К-A записан в БД ЗОРВ. Перенос остановлен.\n\n")))
+        << error.toStdString();
+    EXPECT_GT(error.size(), error.indexOf(u'\n') + 2) << "the client library's text follows";
     EXPECT_EQ(agreements(), 1);
     EXPECT_EQ(outcomes(), QStringList{QStringLiteral(
                               "Связь с сервером прервана при подтверждении записи, но контракт записан в БД ЗОРВ")});
@@ -221,6 +225,103 @@ TEST_F(InDoubtCommitTest, ACommitCarriedOutWhoseAnswerIsLostCountsAsWritten)
     EXPECT_EQ(failCnt.caption, QStringLiteral("0 шт."));
     EXPECT_EQ(gridIds(), QStringList{QStringLiteral("B")});
     EXPECT_FALSE(presence.isMarked(QStringLiteral("A")));
+}
+
+// Only the client's side of the link breaks once the commit request has left (a NAT or VPN
+// reset), while the server holds that commit a moment: a commit trigger waits for a row another
+// connection keeps locked. A look-up at once would find nothing; the program waits for the lost
+// connection's transaction to end. Released within the wait: written. Held beyond it: left in
+// doubt, marked, asked about, and never written a second time.
+TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWritten)
+{
+    fbtest::holdAgreementCommitsOnLock(directName);
+    struct Case {
+        const char* id;
+        int holdMs;
+        int waitMs;
+        bool settled;
+    };
+    const Case cases[] = {{"HELD", 1500, 15000, true}, {"LONGER", 4000, 800, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        contractsGrid.clearDataRows();
+        logGrid.setDataRowCount(0);
+        load({contract(id, 2)});
+        const qint64 before = agreements();
+        lostCommitWait = std::chrono::milliseconds(c.waitMs);
+
+        zorvdb::Database holder;
+        holder.setDatabaseName(directName);
+        holder.open();
+        zorvdb::Transaction holderTra(holder);
+        zorvdb::Query hold(holder, holderTra);
+        hold.sqlAdd(fbtest::kLockHoldingUpdate);
+        hold.execSQL();
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            holderTra.rollback();
+        });
+
+        proxy.breakOnce(isFirebirdCommit, TcpProxy::Break::ClientSideOnly);
+        QElapsedTimer run;
+        run.start();
+        TransferContext ctx = contextWithCheck();
+        const QString error = errorOf([&] { ContractImportClick(ctx); });
+        const qint64 ran = run.elapsed();
+        release.join();
+        holder.close();
+
+        ASSERT_TRUE(proxy.broke());
+        EXPECT_FALSE(error.isEmpty());
+        RecordProperty(std::string("runMs") + c.id, std::to_string(ran));
+        if (c.settled) {
+            EXPECT_GE(ran, c.holdMs) << "the end of the run waited for the commit";
+            EXPECT_EQ(agreements(), before + 1);
+            EXPECT_EQ(outcomes(), QStringList{QStringLiteral("Связь с сервером прервана при подтверждении записи, "
+                                                             "но контракт записан в БД ЗОРВ")});
+            EXPECT_EQ(gridIds(), QStringList{});
+            EXPECT_FALSE(presence.isMarked(id));
+            continue;
+        }
+        EXPECT_LT(ran, c.holdMs) << "the wait is bounded";
+        EXPECT_EQ(logMarks(), QStringLiteral("1"));
+        EXPECT_TRUE(outcomes().first().contains(QStringLiteral("неизвестно"))) << outcomes().first().toStdString();
+        EXPECT_EQ(gridIds(), QStringList{id});
+        const auto doubt = presence.inDoubt(id);
+        ASSERT_TRUE(doubt.has_value());
+        EXPECT_GT(doubt->attachmentId, 0);
+        EXPECT_TRUE(presence.toolTip(id).startsWith(
+            QStringLiteral("Не проверено, есть ли в БД ЗОРВ: проверьте перед повторным переносом")));
+
+        // The server carries the commit out once the lock is gone.
+        QElapsedTimer committed;
+        committed.start();
+        while (agreements() == before && committed.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(agreements(), before + 1);
+
+        // A check that cannot run keeps the mark; tagged again, the contract is asked about first,
+        // and skipping it writes nothing.
+        presence.setCheckFailed();
+        ASSERT_TRUE(presence.inDoubt(id).has_value());
+        contractsGrid.setMark(1, kMarkTagged);
+        boxes.shown.clear();
+        boxes.scriptChoices({1});
+        TransferContext again = contextWithCheck();
+        ContractImportClick(again);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
+        EXPECT_EQ(agreements(), before + 1);
+
+        // A check that ran finds the agreement the lost commit wrote: the doubt is settled.
+        const auto found = check(where.databaseNameFor(kYear));
+        ASSERT_TRUE(found.has_value());
+        presence.setChecked(*found);
+        EXPECT_FALSE(presence.inDoubt(id).has_value());
+        ASSERT_TRUE(presence.found(id).has_value());
+        EXPECT_EQ(presence.found(id)->agreementId, doubt->agreementId);
+    }
 }
 
 TEST_F(InDoubtCommitTest, ACommitThatNeverReachedTheServerStaysAFailure)
@@ -232,10 +333,13 @@ TEST_F(InDoubtCommitTest, ACommitThatNeverReachedTheServerStaysAFailure)
     const QString error = errorOf([&] { ContractImportClick(ctx); });
 
     ASSERT_TRUE(proxy.broke());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи; "
+                                                "контракт К-A не записан. Перенос остановлен.\n\n")))
+        << error.toStdString();
     EXPECT_EQ(agreements(), 0);
     EXPECT_EQ(logMarks(), QStringLiteral("1"));
-    EXPECT_TRUE(outcomes().first().startsWith(QStringLiteral("Ошибка на сервере: "))) << outcomes().first().toStdString();
+    EXPECT_EQ(outcomes(), QStringList{QStringLiteral(
+                              "Связь с сервером прервана при подтверждении записи; контракт не записан в БД ЗОРВ")});
     EXPECT_EQ(failCnt.caption, QStringLiteral("1 шт."));
     EXPECT_EQ(gridIds(), QStringList{QStringLiteral("A")});
     EXPECT_FALSE(presence.isMarked(QStringLiteral("A")));
@@ -246,7 +350,7 @@ TEST_F(InDoubtCommitTest, WhenTheOutcomeCannotBeLearntTheRowIsMarkedToBeChecked)
     load({contract(QStringLiteral("A"))});
     proxy.breakOnce(isFirebirdCommit, TcpProxy::Break::AfterAnswer);
     TransferContext ctx = contextWithCheck();
-    ctx.agreementWritten = [](const QString&, qint64) { return std::optional<bool>(); };
+    ctx.settleLostCommit = [](const ContractPresence::InDoubt&, const QString&) { return CommitFate::Unknown; };
 
     errorOf([&] { ContractImportClick(ctx); });
 

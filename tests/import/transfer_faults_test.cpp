@@ -93,7 +93,8 @@ TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
         EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
         ASSERT_EQ(outcomes().size(), 2);
         EXPECT_EQ(outcomes()[0], kSuccess);
-        EXPECT_EQ(outcomes()[1], QStringLiteral("Ошибка на сервере: ") + error);
+        // A value the program could not read: its own refusal, not the server's.
+        EXPECT_EQ(outcomes()[1], QStringLiteral("Контракт не передан в БД ЗОРВ: ") + error);
         EXPECT_EQ(logGrid.cell(0, 2), QStringLiteral("К-B"));
         EXPECT_EQ(logMarks(), QStringLiteral("01"));
         EXPECT_EQ(successCnt.caption, QStringLiteral("1 шт."));
@@ -156,7 +157,12 @@ TEST_F(TransferTest, ServerStoppedInTheMiddleOfARun)
 
     const QString error = errorOf([this] { transfer(); });
 
-    EXPECT_FALSE(error.isEmpty());
+    // Told as what happened, in the program's words, the client library's text after them.
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Связь с сервером БД ЗОРВ прервана, перенос остановлен.\n\n")))
+        << error.toStdString();
+    ASSERT_EQ(outcomes().size(), 2);
+    EXPECT_TRUE(outcomes()[1].startsWith(QStringLiteral("Связь с сервером БД ЗОРВ прервана, контракт не записан: ")))
+        << outcomes()[1].toStdString();
     EXPECT_EQ(logMarks(), QStringLiteral("01"));
     EXPECT_EQ(gridIds(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_EQ(gridMarks(), QStringLiteral("01"));

@@ -94,6 +94,7 @@ void TransferHangTest::stopCancelsTheHangingStatement(const std::function<void(z
     EXPECT_GT(ticks, 15) << "the window kept its event loop going";
     ASSERT_EQ(outcomes().size(), 1) << "the run stopped at the contract in hand";
     EXPECT_TRUE(outcomes()[0].contains(cancelledByUserText())) << outcomes()[0].toStdString();
+    EXPECT_FALSE(outcomes()[0].contains(QStringLiteral("Ошибка на сервере"))) << "the user's stop, not the server's";
     EXPECT_EQ(logMarks(), QStringLiteral("1"));
     EXPECT_EQ(failCnt.count, 1);
     EXPECT_EQ(successCnt.count, 0);

@@ -395,9 +395,16 @@ TEST_F(JournalTest, AContractStartedWithoutOutcomeIsSettledByLookingItsAgreement
     }
     AlreadyInZorvCheck check;
     int asked = 0;
-    const AgreementLookup lookup = [&](const QString& name, qint64 id) {
+    const auto fateOf = [&](const ContractPresence::InDoubt& commit) {
         ++asked;
-        return check.agreementExists(name, id);
+        WaitSignal signal;
+        return check.settleLostCommit(commit, signal, std::chrono::milliseconds(0));
+    };
+    const AgreementLookup lookup = [&](const QString& name, qint64 id) -> std::optional<bool> {
+        const CommitFate fate = fateOf({id, name, ContractPresence::InDoubt::kWriterGone});
+        if (fate == CommitFate::Unknown)
+            return std::nullopt;
+        return fate == CommitFate::Written;
     };
     EXPECT_EQ(settleJournal(journal, kYear, lookup), 2);
     QList<QStringList> records = journalRecords();
@@ -439,7 +446,7 @@ TEST_F(JournalTest, AContractStartedWithoutOutcomeIsSettledByLookingItsAgreement
     file.close();
     load({contract(QStringLiteral("3"))});
     TransferContext ctx = journalled();
-    ctx.agreementWritten = lookup;
+    ctx.settleLostCommit = [&](const ContractPresence::InDoubt& commit, const QString&) { return fateOf(commit); };
     ContractImportClick(ctx);
     records = journalRecords();
     ASSERT_GE(records.size(), 3);

@@ -118,8 +118,10 @@ TEST_F(TransferTest, EveryFailureCodeLeavesNothingAndLogsItsText)
         // The agreement refused by the server, and a name the connection's code page cannot hold.
         {100, field("DOC_NUMBER", QString(60, u'9')),
          QStringLiteral("string right truncation"), {}, true},
-        {100, field("SUPP_NAME", QStringLiteral("ООО «Восток» 東")),
-         QStringLiteral("Параметр «supp_name»"), {}, true},
+        // Refused by the program before it was sent: said so, not as something the server said.
+        {kOwnFailureCode, field("SUPP_NAME", QStringLiteral("ООО «Восток» 東")),
+         QStringLiteral("Контракт не передан в БД ЗОРВ: Параметр «supp_name»: Символ «東» (U+6771) не может быть "
+                        "записан в кодировке WIN1251")},
         // A line refused by the server.
         {100, lineField("YEAR_SUM", QStringLiteral("-1")),
          QStringLiteral("CK_PS_SUMMA"),
@@ -173,7 +175,7 @@ TEST_F(TransferTest, UnwritableCharacterIsNamedNeverStoredAsQuestionMark)
     k.fields[QStringLiteral("DOC_SUBJ")] = QStringLiteral("Поставка 東");
     load({k});
     transfer();
-    EXPECT_EQ(failure.code, 100);
+    EXPECT_EQ(failure.code, kOwnFailureCode);
     EXPECT_TRUE(failure.detail.contains(QStringLiteral("東"))) << failure.detail.toStdString();
     EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
 }
@@ -311,8 +313,8 @@ TEST_F(TransferTest, LookUpValueOutsideTheCodePageFindsNothing)
          QStringLiteral("Лицевой счет л/счет 2030² организации-заказчика не определен")},
         // Written, not looked up: refused as before.
         {"DOC_SUBJ", false, QStringLiteral("Поставка ²"),
-         QStringLiteral("Ошибка на сервере: Параметр «subject»: Символ «²» (U+00B2) не может быть записан в "
-                        "кодировке WIN1251")},
+         QStringLiteral("Контракт не передан в БД ЗОРВ: Параметр «subject»: Символ «²» (U+00B2) не может быть "
+                        "записан в кодировке WIN1251")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);

@@ -2,6 +2,7 @@
 
 #include "zorvdb/value.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,9 @@ QString runFbScript(const QStringList& args, const ServerInfo& server = testServ
 // Adds or replaces an alias in the server's databases.conf; the running server picks it up.
 void mapAlias(const QString& alias, const QString& file, const ServerInfo& server = testServer());
 
+// Files of the test program are given to the server by the server's name of them (under Wine
+// their Linux names; a name that is one already stays as it is).
+
 // Drops <file> if present and creates it from db/schema.sql and db/seed.sql for that year.
 void createDatabase(const QString& file, int year, const ServerInfo& server = testServer());
 
@@ -37,10 +41,22 @@ QString localName(const QString& file);
 QList<QList<zorvdb::Value>> rows(const QString& connectionName, const QString& sql);
 void exec(const QString& connectionName, const QString& sql);
 
+// Makes the server hold every commit of a transaction that inserted an agreement until the row
+// HOLDLOCK 1 is free (a commit trigger updates it): a test that keeps that row locked from another
+// connection has a commit the server is still carrying out.
+void holdAgreementCommitsOnLock(const QString& connectionName);
+inline const QString kLockHoldingUpdate = QStringLiteral("update HOLDLOCK set N = N where ID = 1");
+
+// Firebird's wire protocol (XDR, big-endian words): a client chunk that ends with a commit
+// request, op_commit (30) and a transaction handle, possibly after deferred requests sent with
+// it. Readable only on a server without wire encryption.
+bool isFirebirdCommit(const QByteArray& chunk);
+
 // A fresh seeded database in a temporary folder of its own, removed with the object.
 class FreshDatabase {
 public:
     explicit FreshDatabase(int year = 2026);
+    // The file as the server names it (under Wine its Linux name).
     QString file() const { return file_; }
     QString name() const { return localName(file_); }
     QList<QList<zorvdb::Value>> rows(const QString& sql) const { return fbtest::rows(name(), sql); }

@@ -55,12 +55,21 @@ public:
         links_.clear();  // closing happens in the destructors
     }
 
+    void resume()
+    {
+        for (const auto& l : links_) {
+            flush(*l, l->toUpstream);
+            flush(*l, l->toClient);
+        }
+    }
+
 private:
     struct Link {
         std::unique_ptr<QTcpSocket> client, upstream;
         Lane toUpstream, toClient;
         bool clientSpokeLast = false;
         bool dropAtAnswer = false;  // the next answer is swallowed and the link cut
+        bool clientGone = false;    // only the client's side was closed: answers are swallowed
 
         ~Link()
         {
@@ -125,10 +134,18 @@ private:
                     cut(l);
                     return;
                 }
+                if (armed->when == TcpProxy::Break::ClientSideOnly) {
+                    lane.waiting.push_back({clock_.elapsed() + proxy_.halfDelayMs_.load(), std::move(bytes)});
+                    flush(l, lane);
+                    dropClient(l);
+                    return;
+                }
                 l.dropAtAnswer = true;
             }
         } else if (l.dropAtAnswer) {
             cut(l);
+            return;
+        } else if (l.clientGone) {
             return;
         }
         if (fromClient && !l.clientSpokeLast)
@@ -141,6 +158,8 @@ private:
     // Writes what is due, arms the timer for the rest; passes a close on once nothing waits.
     void flush(Link& l, Lane& lane)
     {
+        if (proxy_.stalled_.load())
+            return;  // resume() flushes every lane again
         if (lane.to->state() == QAbstractSocket::ConnectedState) {
             const qint64 now = clock_.elapsed();
             while (!lane.waiting.empty() && lane.waiting.front().due <= now) {
@@ -152,6 +171,18 @@ private:
         }
         if (lane.fromClosed && lane.waiting.empty())
             close(l);
+    }
+
+    // Closes the client's side of one link only, later, outside the handler of its own socket;
+    // the server's side stays open, and what it sends is swallowed.
+    void dropClient(Link& l)
+    {
+        l.clientGone = true;
+        l.client->disconnect();
+        QMetaObject::invokeMethod(this, [client = QPointer<QTcpSocket>(l.client.get())] {
+            if (client)
+                client->abort();
+        }, Qt::QueuedConnection);
     }
 
     // Aborts both sides of one link, later, outside the handler of its own socket.
@@ -250,6 +281,13 @@ std::optional<TcpProxy::Armed> TcpProxy::takeIfMatches(const QByteArray& chunk)
         return std::nullopt;
     broke_ = true;
     return std::exchange(armed_, std::nullopt);
+}
+
+void TcpProxy::setStalled(bool stalled)
+{
+    stalled_.store(stalled);
+    if (!stalled)
+        QMetaObject::invokeMethod(worker_, [this] { worker_->resume(); }, Qt::BlockingQueuedConnection);
 }
 
 void TcpProxy::cutConnections()

@@ -45,12 +45,20 @@ public:
     // Breaks one connection at a chosen request, to show what a client does when the network
     // fails at that very moment: the next chunk from a client that `matches` closes its
     // connection both ways, either before it is passed on (the request never arrives) or once
-    // the server has answered it (the request is carried out; the answer is lost). After that
-    // the proxy carries everything again, new connections included.
-    enum class Break { BeforeForwarding, AfterAnswer };
+    // the server has answered it (the request is carried out; the answer is lost). With
+    // ClientSideOnly the request is passed on and only the client's side is closed at once, as
+    // a NAT or VPN that forgets the link: the server, never told, carries the request out at its
+    // own pace and its answers are swallowed until cutConnections(). After that the proxy
+    // carries everything again, new connections included.
+    enum class Break { BeforeForwarding, AfterAnswer, ClientSideOnly };
     using Matcher = std::function<bool(const QByteArray& fromClient)>;
     void breakOnce(Matcher matches, Break when);
     bool broke() const { return broke_.load(); }
+
+    // While stalled, nothing is passed on either way, as over a link that stopped carrying data
+    // (connections are still accepted); what arrived meanwhile goes on once it is resumed.
+    void setStalled(bool stalled);
+    bool stalled() const { return stalled_.load(); }
 
 private:
     friend class ProxyWorker;
@@ -68,6 +76,7 @@ private:
     std::mutex armedMutex_;
     std::optional<Armed> armed_;
     std::atomic<bool> broke_{false};
+    std::atomic<bool> stalled_{false};
 };
 
 }  // namespace tcpproxy

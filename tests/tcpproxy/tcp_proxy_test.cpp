@@ -97,7 +97,8 @@ TEST(TcpProxy, BreakOnceClosesTheConnectionAtTheChosenRequest)
 {
     EchoServer echo;
     tcpproxy::TcpProxy proxy(echo.port());
-    for (const auto when : {tcpproxy::TcpProxy::Break::BeforeForwarding, tcpproxy::TcpProxy::Break::AfterAnswer}) {
+    for (const auto when : {tcpproxy::TcpProxy::Break::BeforeForwarding, tcpproxy::TcpProxy::Break::AfterAnswer,
+                            tcpproxy::TcpProxy::Break::ClientSideOnly}) {
         proxy.breakOnce([](const QByteArray& chunk) { return chunk == "commit"; }, when);
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, proxy.port());
@@ -116,6 +117,38 @@ TEST(TcpProxy, BreakOnceClosesTheConnectionAtTheChosenRequest)
         ASSERT_TRUE(next.waitForConnected(5000));
         EXPECT_EQ(exchange(next, "commit"), QByteArray("commit"));
     }
+}
+
+// A stalled link passes nothing on, yet takes new connections; resumed, it delivers what waited.
+TEST(TcpProxy, AStalledLinkHoldsEverythingUntilResumed)
+{
+    EchoServer echo;
+    tcpproxy::TcpProxy proxy(echo.port());
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, proxy.port());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_EQ(exchange(client, "ping"), QByteArray("ping"));
+
+    proxy.setStalled(true);
+    client.write("held");
+    client.waitForBytesWritten(5000);
+    EXPECT_FALSE(client.waitForReadyRead(500));
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, proxy.port());
+    ASSERT_TRUE(late.waitForConnected(5000));
+    late.write("late");
+    late.waitForBytesWritten(5000);
+    EXPECT_FALSE(late.waitForReadyRead(300));
+
+    proxy.setStalled(false);
+    QByteArray answer;
+    while (answer.size() < 4 && client.waitForReadyRead(5000))
+        answer += client.readAll();
+    EXPECT_EQ(answer, QByteArray("held"));
+    answer.clear();
+    while (answer.size() < 4 && late.waitForReadyRead(5000))
+        answer += late.readAll();
+    EXPECT_EQ(answer, QByteArray("late"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace zorvdb;
 
 namespace {
@@ -36,8 +38,18 @@ TEST(Connection, WindowsPathNamesReachThePrivateServer)
         db.open();
         EXPECT_TRUE(db.connected());
         EXPECT_EQ(budgetCount(db), 2);
+        {
+            // The attachment's number, read once at the attach, is the server's CURRENT_CONNECTION.
+            Transaction tra(db);
+            Query q(db, tra);
+            q.sqlAdd(QStringLiteral("select current_connection from RDB$DATABASE"));
+            q.open();
+            EXPECT_EQ(db.attachmentId(), q.fieldAt(0).toInt64());
+            EXPECT_GT(db.attachmentId(), 0);
+        }
         db.close();
         EXPECT_FALSE(db.connected());
+        EXPECT_EQ(db.attachmentId(), 0);
         db.close();  // closing twice is harmless
     }
 }
@@ -48,11 +60,13 @@ TEST(Connection, FailuresToConnectAreDbErrors)
     struct Row {
         QString name;
         QString expected;  // part of the server's text
+        std::optional<DbError::Cause> cause = std::nullopt;
     };
     const Row rows[] = {
-        {QStringLiteral("localhost:") + fresh.file() + QStringLiteral(".missing"), QString()},
-        {QStringLiteral("localhost:C:\\Nowhere\\karvex1999.gdb"), QString()},
-        {QStringLiteral("localhost/1:") + fresh.file(), QStringLiteral("Unable to complete network request")},
+        {QStringLiteral("localhost:") + fresh.file() + QStringLiteral(".missing"), QString(), DbError::Cause::Server},
+        {QStringLiteral("localhost:C:\\Nowhere\\karvex1999.gdb"), QString(), DbError::Cause::Server},
+        {QStringLiteral("localhost/1:") + fresh.file(), QStringLiteral("Unable to complete network request"),
+         DbError::Cause::Connection},
         // An empty host: never opened by an embedded engine behind the server's back.
         {QStringLiteral(":") + fresh.file(), QString()},
     };
@@ -66,6 +80,9 @@ TEST(Connection, FailuresToConnectAreDbErrors)
         } catch (const DbError& e) {
             EXPECT_FALSE(e.text().isEmpty());
             EXPECT_TRUE(e.text().contains(r.expected)) << e.what();
+            if (r.cause) {
+                EXPECT_EQ(int(e.cause()), int(*r.cause)) << e.what();
+            }
         }
         EXPECT_FALSE(db.connected());
     }
