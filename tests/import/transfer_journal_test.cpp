@@ -17,8 +17,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using contractxml::contract;
 
@@ -295,6 +297,7 @@ TEST_F(JournalTest, EveryRunStartsOnALineOfItsOwnAndAFullDiskIsNamed)
     // A run cut short by a file that can grow no more: the system's own reason is shown.
     load({contract(QStringLiteral("1"))});
     transferJournalled();
+#ifdef Q_OS_UNIX
     const qint64 size = QFileInfo(journal.filePath(kYear)).size();
     rlimit was{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
@@ -310,10 +313,15 @@ TEST_F(JournalTest, EveryRunStartsOnALineOfItsOwnAndAFullDiskIsNamed)
     EXPECT_EQ(QFileInfo(journal.filePath(kYear)).size(), size + 60);
     EXPECT_TRUE(journal.problem().endsWith(QString::fromLocal8Bit(strerror(EFBIG)))) << journal.problem().toStdString();
     EXPECT_FALSE(journal.problem().contains(QStringLiteral("Unknown error")));
+    const char* const fullDiskCut = "";
+#else
+    // No limit of a file's size to fill a disk with here: only the cuts made by hand.
+    const char* const fullDiskCut = "13.12.2026 10:00:00;DEMO;2026;db;К-8";
+#endif
 
     // The next run's lines are whole lines of their own: after the line the full disk cut, after
     // a line cut outside quotes and after one cut inside a quoted field.
-    for (const char* cut : {"", "13.12.2026 10:00:00;DEMO;2026;db;К-9;1,5;Альфа", "13.12.2026 10:00:00;DEMO;2026;db;\"К;9"}) {
+    for (const char* cut : {fullDiskCut, "13.12.2026 10:00:00;DEMO;2026;db;К-9;1,5;Альфа", "13.12.2026 10:00:00;DEMO;2026;db;\"К;9"}) {
         SCOPED_TRACE(cut);
         QFile file(journal.filePath(kYear));
         ASSERT_TRUE(file.open(QIODevice::Append));
