@@ -36,6 +36,18 @@ QString errorText(lxw_error error)
     return QString::fromUtf8(lxw_strerror(error));
 }
 
+// A file name as the library's C file calls take it: UTF-8, but on Windows, where a MinGW build
+// of the library opens files with the ANSI calls, in the system's code page (1251 on a Russian
+// desktop). A name that code page cannot hold fails to open, and is reported so.
+QByteArray libraryFileName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return name.toLocal8Bit();
+#else
+    return name.toUtf8();
+#endif
+}
+
 }  // namespace
 
 QString writeWorkbook(const QString& path, const QString& sheetName, const QList<SheetColumn>& columns,
@@ -47,10 +59,10 @@ QString writeWorkbook(const QString& path, const QString& sheetName, const QList
     const QString partial = target.dir().filePath(QStringLiteral(".~") + target.fileName());
     // The library keeps its parts in temporary files until it packs them; by default in a place
     // a user may not write to on Windows.
-    const QByteArray tmpdir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
+    const QByteArray tmpdir = libraryFileName(QDir::toNativeSeparators(QDir::tempPath()));
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    lxw_workbook* book = workbook_new_opt(partial.toUtf8().constData(), &options);
+    lxw_workbook* book = workbook_new_opt(libraryFileName(partial).constData(), &options);
     if (!book)
         return QStringLiteral("не удалось создать файл");
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());

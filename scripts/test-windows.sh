@@ -83,11 +83,19 @@ run_suites() {
   #   ManyContracts.DraggingATitleEdge...  widths of Wine's substitute fonts
   #   Transport.RedirectElsewhere...        under Wine the fake is reached as localhost (Schannel
   #                                        matches names only), the cases take 127.0.0.1 as its own
+  #   JournalTest.TheJournalAWorkbook..., ManyContracts.TheLogIsSavedAsCsv...  save a workbook under
+  #                                        a Cyrillic name: the workbook library opens files in the
+  #                                        ANSI code page, 1251 on a Russian Windows, not this Wine's
+  #   HangingServer.*                       stop the server process with SIGSTOP, which a Windows
+  #                                        program cannot send; not yet run through the native runner
   skip='^(StoredCredentials\.SettingsFileIsReadableByItsOwnerOnly|Win1251\.EveryByteRoundTripsAndMatchesTheCodePage'
   skip+='|GridViewTest\.RowGrowsToAThreeLineSubjectAndKeepsItsHeightWhenContentsMoveUp'
   skip+='|GridViewTest\.TaggedRowIsLightGreenEvenWhenSelectedAndUntaggedSelectedRowIsSilver'
   skip+='|ManyContracts\.DraggingATitleEdgeWidensTheColumnAndACutTextShowsInItsTooltip'
-  skip+='|Transport\.RedirectElsewhereIsNotFollowedAndItsBodyIsTheAnswer)$'
+  skip+='|Transport\.RedirectElsewhereIsNotFollowedAndItsBodyIsTheAnswer'
+  skip+='|JournalTest\.TheJournalAWorkbookAndACopyKeepErpTextsAsTextAndSumsAsNumbers'
+  skip+='|ManyContracts\.TheLogIsSavedAsCsvWhereTheUserChoosesAndTheJournalNoteShows'
+  skip+='|HangingServer\..*)$'
   # A test program under Wine now and then stays after its last test passed (Wine's process exit,
   # seen on a loaded machine): a test that times out runs once more.
   local status=0
