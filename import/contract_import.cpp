@@ -212,10 +212,7 @@ private:
                 // counted as a failure; the row stays, untagged, marked as in the database.
                 if (ctx_.presence)
                     ctx_.presence->setFound(contractId, *alreadyWritten);
-                LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier,
-                          FailureState{100, QString()});
-                ctx_.logGrid.setCell(3, ctx_.logGrid.dataRowCount(), alreadyWrittenText(*alreadyWritten));
-                journalEntry(log, ctx_.logGrid.dataRowCount());
+                logEntry(log, FailureState{kOwnFailureCode, alreadyWrittenText(*alreadyWritten)});
                 return true;
             }
             // Committed before the row is marked: a refused commit leaves it transferable.
