@@ -3,9 +3,7 @@
 #include "common/busy_wait.h"
 #include "common/modal_boxes.h"
 #include "vws/http_transport.h"
-#include "zorvdb/database.h"
-#include "zorvdb/query.h"
-#include "zorvdb/transaction.h"
+#include "zorvdb/zorv_session.h"
 
 #include <QString>
 
@@ -34,7 +32,7 @@ struct TRESTResponseVWS {
 //
 // The service's address and trusted CA are read from the settings at every exchange
 // (ServiceConfig::fromSettings), so a change takes effect without a restart.
-class TDataModule1 {
+class TDataModule1 : public ZorvSession {
 public:
     explicit TDataModule1(ModalBoxes& boxes);
     TDataModule1(ModalBoxes& boxes, std::unique_ptr<HttpTransport> transport);
@@ -45,13 +43,6 @@ public:
     pugi::xml_document XMLDocumentVWS;
     QString SESSION_ID;
 
-    // The ZORV database: one connection, its one transaction and the three query objects that
-    // share them (look-ups; payment-schedule lines; agreement rows).
-    zorvdb::Database ZORVDatabase;
-    zorvdb::Transaction ZORVTransaction{ZORVDatabase};
-    zorvdb::Query IBQuery_Dict{ZORVDatabase, ZORVTransaction};
-    zorvdb::Query IBQuery_Spec{ZORVDatabase, ZORVTransaction};
-    zorvdb::Query IBQuery_Master{ZORVDatabase, ZORVTransaction};
     TRESTResponseVWS RESTResponseVWS;
 
     // Discards the module document and builds the request envelope with the action code
