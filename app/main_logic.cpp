@@ -4,6 +4,7 @@
 #include "common/app_title.h"
 #include "common/app_error.h"
 #include "common/modal_boxes.h"
+#include "common/program_settings.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
 #include "grids/log_workbook.h"
@@ -291,6 +292,7 @@ void MainLogic::ContractImportClick()
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
+    context.oneStatementPerContract = transferInOneStatement();
     context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
         return settleLostCommit(commit, docNumber, lostCommitWait_);
     };

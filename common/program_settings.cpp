@@ -26,6 +26,11 @@ std::unique_ptr<QSettings> openProgramSettings()
 #endif
 }
 
+bool transferInOneStatement()
+{
+    return openProgramSettings()->value(QStringLiteral("TransferInOneStatement"), true).toBool();
+}
+
 void setProgramSettingsFile(const QString& iniPath)
 {
     overrideFile() = iniPath;

@@ -12,6 +12,11 @@ class QSettings;
 // Values: ID, Username, Password, ServiceHost, CaFile.
 std::unique_ptr<QSettings> openProgramSettings();
 
+// TransferInOneStatement: whether a transfer writes each contract in one statement per 30 payment
+// lines (true, the default) or statement by statement as before (false, or "0"), for a server
+// that refuses the first way.
+bool transferInOneStatement();
+
 // Tests keep their settings in a file of their own; an empty path restores the default.
 void setProgramSettingsFile(const QString& iniPath);
 

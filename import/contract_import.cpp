@@ -10,6 +10,7 @@
 #include "import/agreement_row.h"
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
+#include "import/contract_statement.h"
 #include "import/customer_lock.h"
 #include "import/journal_settle.h"
 #include "import/insert_guard.h"
@@ -137,11 +138,44 @@ private:
         try {
             // The database work may run on a worker thread: it touches neither grid nor counter.
             bool committed = false;
+            // The contract's end once its rows are in: commit, or roll back a failure.
+            const auto finish = [&](qint64 agreementId) {
+                if (failure.code == 0) {
+                    // Journalled before the commit: a run that dies during it leaves a line
+                    // that the next run or start settles by looking the agreement up.
+                    log.agreementId = agreementId;
+                    if (ctx_.journal)
+                        ctx_.journal->addStarted(log.number, log.sum, log.supplier, agreementId);
+                    // A commit that fails may still have been carried out by the server (the
+                    // connection broke after the request left): the run's end asks the database.
+                    try {
+                        tra.commit();
+                    } catch (const std::exception& e) {
+                        if (commitMayHaveHappened(e))
+                            inDoubt_ = InDoubt{row, 0, agreementId, {}, dm_.ZORVDatabase.attachmentId()};
+                        throw;
+                    }
+                    committed = true;
+                } else {
+                    rollbackQuietly(tra);
+                }
+            };
             const auto work = [&] {
                 const pugi::xml_node element = contracts.find(contractId);
                 const ContractReader contract(element);
                 log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
 
+                if (ctx_.oneStatementPerContract) {
+                    const ContractWritten written = writeContractAtOnce(dm_.ZORVDatabase, tra, element, year_,
+                                                                        !writeFound_, failure);
+                    alreadyWritten = written.alreadyWritten;
+                    if (alreadyWritten) {
+                        rollbackQuietly(tra);
+                        return;
+                    }
+                    finish(written.agreementId);
+                    return;
+                }
                 for (;;) {
                     resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
                     if (failure.code != 0 || !parties_.customerOrg)
@@ -170,25 +204,7 @@ private:
                                               parties_.budgetId};
                     insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
                 }
-                if (failure.code == 0) {
-                    // Journalled before the commit: a run that dies during it leaves a line
-                    // that the next run or start settles by looking the agreement up.
-                    log.agreementId = agreementId;
-                    if (ctx_.journal)
-                        ctx_.journal->addStarted(log.number, log.sum, log.supplier, agreementId);
-                    // A commit that fails may still have been carried out by the server (the
-                    // connection broke after the request left): the run's end asks the database.
-                    try {
-                        tra.commit();
-                    } catch (const std::exception& e) {
-                        if (commitMayHaveHappened(e))
-                            inDoubt_ = InDoubt{row, 0, agreementId, {}, dm_.ZORVDatabase.attachmentId()};
-                        throw;
-                    }
-                    committed = true;
-                } else {
-                    rollbackQuietly(tra);
-                }
+                finish(agreementId);
             };
             const auto cancelStatement = [&](bool abort) {
                 statementCancelled = true;

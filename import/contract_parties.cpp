@@ -9,17 +9,6 @@ using namespace zorvdb;
 
 namespace {
 
-// "ИНН <inn>[ КПП <kpp>] <account label> <account>": what a log entry names when an
-// organisation is not found, or found more than once.
-QString partyDetail(const ElementValue& inn, const ElementValue& kpp, const QString& accountLabel,
-                    const ElementValue& account)
-{
-    QString d = QStringLiteral("ИНН ") + inn.value_or(QString());
-    if (kpp)
-        d += QStringLiteral(" КПП ") + *kpp;
-    return d + accountLabel + account.value_or(QString());
-}
-
 struct StatusCodes {
     int noInn, noAccount, none, several;
 };
@@ -48,6 +37,15 @@ bool failOnStatus(int status, const StatusCodes& codes, const QString& detail, F
 }
 
 }  // namespace
+
+QString partyDetail(const ElementValue& inn, const ElementValue& kpp, const QString& accountLabel,
+                    const ElementValue& account)
+{
+    QString d = QStringLiteral("ИНН ") + inn.value_or(QString());
+    if (kpp)
+        d += QStringLiteral(" КПП ") + *kpp;
+    return d + accountLabel + account.value_or(QString());
+}
 
 QString protocolReasonName(const QString& point)
 {

@@ -22,5 +22,10 @@ struct ContractParties {
 void resolveParties(zorvdb::Query& dict, const ContractReader& contract, int year, ContractParties& parties,
                     FailureState& failure);
 
+// "ИНН <inn>[ КПП <kpp>] <account label> <account>": what a log entry names when an
+// organisation is not found, or found more than once.
+QString partyDetail(const zorvdb::ElementValue& inn, const zorvdb::ElementValue& kpp, const QString& accountLabel,
+                    const zorvdb::ElementValue& account);
+
 // "ст. 93 ч. 1 п. " + point + " №44-ФЗ от 05.04.2013г.": the PROTOCOLREASON name of a point.
 QString protocolReasonName(const QString& point);

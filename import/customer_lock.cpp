@@ -18,21 +18,26 @@ constexpr int kNumberWidth = 8191;
 
 }  // namespace
 
+std::optional<WrittenAgreementKey> writtenAgreementKey(pugi::xml_node contract)
+{
+    std::optional<ContractKey> key = contractKeyOf(contract);
+    qint64 customerInn = 0;
+    try {
+        customerInn = decimalInt64(ContractReader(contract).text("CUST_INN"));
+    } catch (const std::exception&) {
+        key.reset();
+    }
+    if (key && (!fitsWin1251(key->number) || toWin1251(key->number).size() > kNumberWidth))
+        key.reset();
+    if (!key)
+        return std::nullopt;
+    return WrittenAgreementKey{customerInn, key->supplierInn, key->date, key->number};
+}
+
 std::optional<ContractPresence::Found> lockCustomerAndFindAgreement(Query& query, qint64 customerOrg,
                                                                    pugi::xml_node contract, bool look)
 {
-    std::optional<ContractKey> key;
-    qint64 customerInn = 0;
-    if (look) {
-        key = contractKeyOf(contract);
-        try {
-            customerInn = decimalInt64(ContractReader(contract).text("CUST_INN"));
-        } catch (const std::exception&) {
-            key.reset();
-        }
-        if (key && (!fitsWin1251(key->number) || toWin1251(key->number).size() > kNumberWidth))
-            key.reset();
-    }
+    const std::optional<WrittenAgreementKey> key = look ? writtenAgreementKey(contract) : std::nullopt;
 
     query.close();
     query.sqlClear();
@@ -47,7 +52,7 @@ std::optional<ContractPresence::Found> lockCustomerAndFindAgreement(Query& query
     query.sqlAdd(QStringLiteral("  with lock"));
     query.setParam(QStringLiteral("customer"), customerOrg);
     // A null compares with nothing: without a key the statement only locks.
-    query.setParam(QStringLiteral("cust_inn"), key ? Value(customerInn) : Value());
+    query.setParam(QStringLiteral("cust_inn"), key ? Value(key->customerInn) : Value());
     query.setParam(QStringLiteral("supp_inn"), key ? Value(key->supplierInn) : Value());
     query.setParam(QStringLiteral("docdate"), key ? Value(qint64(key->date)) : Value());
     query.setParam(QStringLiteral("docnum"), key ? Value(key->number) : Value());

@@ -2,6 +2,7 @@
 
 #include "grids/contract_presence.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -25,3 +26,13 @@ class Query;
 // conflict); a key that cannot be read only finds nothing, so that the insert reports it.
 std::optional<ContractPresence::Found> lockCustomerAndFindAgreement(zorvdb::Query& query, qint64 customerOrg,
                                                                    pugi::xml_node contract, bool look);
+
+// What that statement compares an agreement with: the customer's and supplier's INN, the date and
+// the number of the contract. Nullopt when one of them cannot be read or bound: then it only locks.
+struct WrittenAgreementKey {
+    qint64 customerInn = 0;
+    qint64 supplierInn = 0;
+    int date = 0;
+    QString number;
+};
+std::optional<WrittenAgreementKey> writtenAgreementKey(pugi::xml_node contract);

@@ -71,4 +71,7 @@ struct TransferContext {
     // question about them; false: the user gave the reading up, nothing is to be written.
     // None: the marks stand as they are.
     std::function<bool()> refreshPresence{};
+    // Each contract written in one statement (per 30 payment lines) rather than statement by
+    // statement: the setting TransferInOneStatement, on unless the user turned it off.
+    bool oneStatementPerContract = true;
 };

@@ -1,5 +1,7 @@
 #include "zorvdb/param_rewriter.h"
 
+#include <QRegularExpression>
+
 namespace zorvdb {
 
 namespace {
@@ -25,6 +27,14 @@ QChar closingOf(QChar open)
     }
 }
 
+// Whether the statement begins with the words "execute block", in any case and spacing.
+bool isExecuteBlock(const QString& sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*execute\\s+block\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return head.match(sql).hasMatch();
+}
+
 }  // namespace
 
 RewrittenSql rewriteParams(const QString& sql)
@@ -41,8 +51,18 @@ RewrittenSql rewriteParams(const QString& sql)
         i = end;
     };
 
+    // In an `execute block` only the header's parameter list holds markers: in the block's body
+    // ":name" is one of its own variables, which the server resolves.
+    const bool block = isExecuteBlock(sql);
+    int depth = 0;
     while (i < n) {
         const QChar c = sql.at(i);
+        if (block && c == u'(')
+            ++depth;
+        if (block && c == u')' && --depth == 0) {
+            copyTo(n);
+            break;
+        }
         const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
 
         if (c == u'\'' || c == u'"') {

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Unterminated literals and comments run to the end, never swallowing into a crash.
         Case{"where a = 'open :no", "where a = 'open :no", {}},
         Case{"where a = :p /* open :no", "where a = ? /* open :no", {"p"}},
+        // An execute block: markers in its header only, the body's variables stay as written.
+        Case{"EXECUTE  Block (a varchar(9) = :a, b integer = :B)\nreturns (r integer) as begin r = :a; end",
+             "EXECUTE  Block (a varchar(9) = ?, b integer = ?)\nreturns (r integer) as begin r = :a; end",
+             {"a", "B"}},
+        Case{"select 1 from t where execute_block = :p", "select 1 from t where execute_block = ?", {"p"}},
         // Cyrillic text is copied as it stands.
         Case{"where NAME = 'ст. 93 :no' and ID = :id", "where NAME = 'ст. 93 :no' and ID = ?", {"id"}}));
 
