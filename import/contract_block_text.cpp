@@ -268,6 +268,14 @@ std::vector<Param> headerParams(const ContractBlockShape& shape)
 
 }  // namespace
 
+QStringList contractBlockParams(const ContractBlockShape& shape)
+{
+    QStringList names;
+    for (const Param& p : headerParams(shape))
+        names << p.name;
+    return names;
+}
+
 const QStringList& contractBlockTextParams()
 {
     static const QStringList names = QStringLiteral(

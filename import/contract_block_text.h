@@ -44,5 +44,8 @@ inline constexpr const char* kContractInsertRoutines[] = {"ZV_INSERT_AGREEMENT",
 // The same text for the same shape, so that the connection prepares it once.
 QString contractBlockText(const ContractBlockShape& shape);
 
+// Every parameter of that text, by name.
+QStringList contractBlockParams(const ContractBlockShape& shape);
+
 // The names of the text parameters that carry a width, in the block's header order.
 const QStringList& contractBlockTextParams();

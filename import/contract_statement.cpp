@@ -196,6 +196,10 @@ private:
         if (std::exception_ptr refusal = insertRefusal()) {
             plan_.stop = at_;
             plan_.outcome = {Outcome::Refused, {}, refusal};
+            // Never sent: the statement stops before the insert.
+            for (auto& v : plan_.contract)
+                if (v.kind() == Value::Kind::Text && (!fitsWin1251(v.toString()) || toWin1251(v.toString()).size() > kMaxVarying))
+                    v = Value();
             return false;
         }
         at_ = {0, 9};
@@ -383,8 +387,9 @@ void setUp(Query& q, const Plan& plan, const Group& group, bool withContract, co
 
     q.sqlClear();
     q.sqlAdd(contractBlockText(shape));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParam(it.key(), it.value());
+    // What the program did not read, the statement does not reach: null.
+    for (const QString& name : contractBlockParams(shape))
+        q.setParam(name, params.value(name));
 }
 
 // The block's own position lines ("At block line: ...", "At sub procedure '...' line: ...")
