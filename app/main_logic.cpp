@@ -292,7 +292,7 @@ void MainLogic::ContractImportClick()
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
-    context.oneStatementPerContract = transferInOneStatement();
+    context.oneStatementPerContract = readSetting(*openProgramSettings(), ProgramSetting::TransferInOneStatement);
     context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
         return settleLostCommit(commit, docNumber, lostCommitWait_);
     };

@@ -26,9 +26,44 @@ std::unique_ptr<QSettings> openProgramSettings()
 #endif
 }
 
-bool transferInOneStatement()
+QString settingKey(const TextSetting& setting)
 {
-    return openProgramSettings()->value(QStringLiteral("TransferInOneStatement"), true).toBool();
+    return QString::fromLatin1(setting.name);
+}
+
+QString settingKey(const SecondsSetting& setting)
+{
+    return QString::fromLatin1(setting.name);
+}
+
+QString readSetting(const QSettings& settings, const TextSetting& setting)
+{
+    return settings.value(settingKey(setting), QString::fromUtf8(setting.defaultValue)).toString();
+}
+
+int readSetting(const QSettings& settings, const SecondsSetting& setting)
+{
+    bool ok = false;
+    const int seconds = settings.value(settingKey(setting)).toInt(&ok);
+    return ok && seconds > 0 ? seconds : setting.defaultValue;
+}
+
+QString settingKey(const SwitchSetting& setting)
+{
+    return QString::fromLatin1(setting.name);
+}
+
+bool readSetting(const QSettings& settings, const SwitchSetting& setting)
+{
+    const QVariant v = settings.value(settingKey(setting));
+    const QString text = v.toString().trimmed().toLower();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    return ok ? number != 0 : setting.defaultValue;
 }
 
 void setProgramSettingsFile(const QString& iniPath)
