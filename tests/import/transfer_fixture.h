@@ -58,9 +58,12 @@ protected:
 
     TransferContext context()
     {
-        return TransferContext{dm, contractsGrid, logGrid, successCnt, failCnt, failure, controls, boxes,
-                               [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
-                               progress};
+        TransferContext ctx{dm, contractsGrid, logGrid, successCnt, failCnt, failure, controls, boxes,
+                            [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
+                            progress};
+        // The same cases for the way the program writes when told not to write in one statement.
+        ctx.oneStatementPerContract = !qEnvironmentVariableIsSet("ZV_TEST_STATEMENT_BY_STATEMENT");
+        return ctx;
     }
 
     void transfer()
