@@ -1,11 +1,13 @@
 // Transfers contracts through the program's own ContractImportClick over a slow link: a
 // delaying proxy (tests/tcpproxy) stands between the client and a private Firebird server and
-// adds half the round-trip delay D to every chunk each way. For contracts of 1, 3 and 5 lines,
-// whose lines share their codes or do not, at D = 0, 2 and 10 ms, it prints the round trips
-// (request/answer turns seen by the proxy) and the seconds per contract, split by the kind of
-// statement that caused them. Statements are prepared by a warm-up contract first, so the
-// figures are those of a run in full swing.
-// Usage: latency_bench [contracts per cell]
+// adds half the round-trip delay D to every chunk each way. For contracts of 1, 3, 10 and 30
+// lines, whose lines share their codes or do not, at D = 0, 2, 10 and 30 ms, it prints the round
+// trips (request/answer turns seen by the proxy) and the seconds per contract, for both ways of
+// writing a contract (the setting TransferInOneStatement: statement by statement, "old", and one
+// statement per 30 lines, "new"), split by the kind of statement that caused them. Each shape is
+// transferred once first, so that its statements are prepared and the figures are those of a run
+// in full swing. Then it times 1,000 contracts of 3 lines (own codes) at 10 ms the new way.
+// Usage: latency_bench [contracts per cell] [contracts of the long run]
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
@@ -39,15 +41,17 @@ using bench::Clock;
 
 const bench::FbServer kServer{QStringLiteral(ZV_FB_SCRIPT), QStringLiteral(ZV_BENCH_FB_ROOT), 3058};
 constexpr int kYear = 2026;
-constexpr int kMaxLines = 5;
+constexpr int kMaxLines = 30;
 
 // The kinds of statement the figures are split by.
-enum Kind { kClassification, kGenerator, kParty, kAccount, kInsert, kStart, kCommit, kOther, kKinds };
-constexpr std::array<const char*, kKinds> kKindNames{"classif.", "generator", "party", "account",
-                                                     "insert", "start", "commit", "other"};
+enum Kind { kClassification, kGenerator, kParty, kAccount, kInsert, kBlock, kStart, kCommit, kOther, kKinds };
+constexpr std::array<const char*, kKinds> kKindNames{"classif.", "generator", "party", "account", "insert",
+                                                     "block",    "start",     "commit", "other"};
 
 Kind kindOf(const QString& what)
 {
+    if (what.startsWith(QLatin1String("execute block")))
+        return kBlock;
     if (what == QLatin1String("start transaction"))
         return kStart;
     if (what == QLatin1String("commit") || what == QLatin1String("rollback"))
@@ -72,9 +76,11 @@ LineCodes codesOf(bool shared, int line)
 {
     if (shared)
         return {};
+    // Within the code columns' widths (KCSR and KESR: 10 characters).
     const QString l = QString::number(line);
-    return {QStringLiteral("90") + l, QStringLiteral("09000000") + l + u'0', QStringLiteral("90") + l,
-            QStringLiteral("9") + l + u'0', QStringLiteral("9.9.") + l, QStringLiteral("2031") + l};
+    return {QString::number(900 + line), QStringLiteral("09%1").arg(line, 8, 10, QLatin1Char('0')),
+            QString::number(900 + line), QStringLiteral("9%1").arg(line, 2, 10, QLatin1Char('0')),
+            QStringLiteral("9.9.") + l, QStringLiteral("2031") + l};
 }
 
 // The classifications and personal accounts the lines with codes of their own use.
@@ -130,7 +136,7 @@ public:
     }
 
     // Transfers `contracts` fresh contracts of `lines` lines; the figures of the run.
-    Split transfer(int contracts, int lines, bool shared, bool measured)
+    Split transfer(int contracts, int lines, bool shared, bool oneStatement, bool measured)
     {
         const QString document =
             bench::transferDocument(nextId_, contracts, lines, [shared](int l) { return codesOf(shared, l); });
@@ -147,6 +153,7 @@ public:
                                 }
                             },
                             nullptr};
+        ctx.oneStatementPerContract = oneStatement;
         Split split;
         Kind current = kOther;
         auto mark = Clock::now();
@@ -191,7 +198,8 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int contracts = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+    const int contracts = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    const int longRun = std::max(0, argc > 2 ? std::atoi(argv[2]) : 1000);
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("latency.gdb"));
     try {
@@ -203,25 +211,37 @@ int main(int argc, char** argv)
 
         std::printf("latency_bench: %d contracts per row through a proxy adding D ms per round trip\n", contracts);
         std::printf("  per contract: round trips and seconds; then round trips / milliseconds by kind of statement\n");
-        std::printf("  %-9s %5s %4s %7s %7s |", "lines", "codes", "D", "trips", "s");
+        std::printf("  %-4s %5s %5s %4s %7s %7s |", "way", "lines", "codes", "D", "trips", "s");
         for (const char* k : kKindNames)
             std::printf(" %12s", k);
         std::printf("\n");
         for (const bool shared : {true, false}) {
-            for (const int lines : {1, 3, 5}) {
-                for (const int delay : {0, 2, 10}) {
-                    proxy.setRoundTripDelay(std::chrono::milliseconds(delay));
-                    bench.transfer(1, lines, shared, false);  // prepares what this shape needs
-                    const Split s = bench.transfer(contracts, lines, shared, true);
-                    std::printf("  %-9d %5s %4d %7.1f %7.3f |", lines, shared ? "same" : "own", delay,
-                                double(s.totalTurns) / contracts, s.totalSeconds / contracts);
-                    for (int k = 0; k < kKinds; ++k)
-                        std::printf("  %4.1f/%6.1f", double(s.turns[size_t(k)]) / contracts,
-                                    1000.0 * s.seconds[size_t(k)] / contracts);
-                    std::printf("\n");
-                    std::fflush(stdout);
+            for (const int lines : {1, 3, 10, 30}) {
+                for (const bool oneStatement : {false, true}) {
+                    proxy.setRoundTripDelay(std::chrono::milliseconds(0));
+                    bench.transfer(1, lines, shared, oneStatement, false);  // prepares what this shape needs
+                    for (const int delay : {0, 2, 10, 30}) {
+                        proxy.setRoundTripDelay(std::chrono::milliseconds(delay));
+                        const Split s = bench.transfer(contracts, lines, shared, oneStatement, true);
+                        std::printf("  %-4s %5d %5s %4d %7.1f %7.3f |", oneStatement ? "new" : "old", lines,
+                                    shared ? "same" : "own", delay, double(s.totalTurns) / contracts,
+                                    s.totalSeconds / contracts);
+                        for (int k = 0; k < kKinds; ++k)
+                            std::printf("  %4.1f/%6.1f", double(s.turns[size_t(k)]) / contracts,
+                                        1000.0 * s.seconds[size_t(k)] / contracts);
+                        std::printf("\n");
+                        std::fflush(stdout);
+                    }
                 }
             }
+        }
+        if (longRun > 0) {
+            // One run of many contracts, as a user transfers a day's work: its connect included.
+            proxy.setRoundTripDelay(std::chrono::milliseconds(10));
+            const Split s = bench.transfer(longRun, 3, false, true, false);
+            std::printf("latency_bench: %d contracts of 3 lines (own codes) at D = 10 ms, one statement each: "
+                        "%.1f s (%.1f round trips, %.4f s per contract; goal for 1,000: at most 80 s)\n",
+                        longRun, s.totalSeconds, double(s.totalTurns) / longRun, s.totalSeconds / longRun);
         }
         kServer.run({QStringLiteral("stop")});
     } catch (const std::exception& e) {
