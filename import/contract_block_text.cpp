@@ -145,9 +145,54 @@ QString lineLookupsRoutine(const ContractBlockShape& shape)
         .arg(code);
 }
 
-QString contractSteps()
+// Before anything else, and so before anything is locked or drawn: whether a text is longer
+// than the column it is compared with or written to. Statement by statement, the server refuses
+// such a value in words of its own, which this statement would not repeat: the contract is then
+// written that way instead (zv_code -3).
+QString widthCheck()
+{
+    struct Check {
+        const char* value;
+        const char* table;
+        const char* column;
+    };
+    static const Check checks[] = {
+        {"octet_length(:s_inn)", "ORGANIZATIONS", "INN"},          {"octet_length(:s_kpp)", "ORGANIZATIONS", "INN20"},
+        {"octet_length(:s_acc)", "ORG_ACCOUNTS", "ACC"},           {"octet_length(:c_inn)", "ORGANIZATIONS", "INN"},
+        {"octet_length(:c_kpp)", "ORGANIZATIONS", "INN20"},        {"octet_length(:reason)", "PROTOCOLREASON", "NAME"},
+        {"octet_length(:a_docnum)", "AGREEMENTS", "DOCNUMBER"},    {"octet_length(:a_cust_kpp)", "AGREEMENTS", "CLIENT_INN20"},
+        {"octet_length(:a_supp_kpp)", "AGREEMENTS", "EXECUTER_INN20"},
+        {"octet_length(:a_cust_name)", "AGREEMENTS", "CLIENT_NAME"},
+        {"octet_length(:a_supp_name)", "AGREEMENTS", "EXECUTER_NAME"},
+        {"octet_length(:a_subject)", "AGREEMENTS", "PURPORTDOC"},
+        {"octet_length(:a_regnum)", "AGREEMENTS", "REESTRRECORDNUMBER"},
+        {"octet_length(:a_regtype)", "AGREEMENTS", "REGISTRYTYPECODE"},
+        {":longest_kcsr", "KCSR", "CODE"},                         {":longest_kesr", "KESR", "CODE"},
+        {":longest_fact", "FACT", "CODE"},
+    };
+    QStringList conditions;
+    for (const Check& c : checks)
+        conditions << QStringLiteral("%1 > ZV_WIDTH('%2', '%3')")
+                          .arg(QLatin1String(c.value), QLatin1String(c.table), QLatin1String(c.column));
+    return QStringLiteral("  if (%1) then begin zv_code = -3; leave; end\n")
+        .arg(conditions.join(QStringLiteral("\n      or ")));
+}
+
+QString widthRoutine()
 {
     return QStringLiteral(
+        "  declare function ZV_WIDTH(rel varchar(31), fld varchar(31)) returns integer\n"
+        "  as\n"
+        "  begin\n"
+        "    return (select F.RDB$FIELD_LENGTH from RDB$RELATION_FIELDS R\n"
+        "      join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE\n"
+        "      where R.RDB$RELATION_NAME = :rel and R.RDB$FIELD_NAME = :fld);\n"
+        "  end\n");
+}
+
+QString contractSteps()
+{
+    return widthCheck() + QStringLiteral(
         "  if (stop_at = 1) then leave;\n"
         "  select count(*), max(T.id), max(A.id) from organizations T\n"
         "    left outer join org_accounts A on A.org_ref = T.ID\n"
@@ -240,6 +285,8 @@ std::vector<Param> headerParams(const ContractBlockShape& shape)
         d(QStringLiteral("lk_supp_inn"));
         i(QStringLiteral("lk_docdate"));
         t(QStringLiteral("lk_docnum"));
+        for (const char* n : {"longest_kcsr", "longest_kesr", "longest_fact"})
+            i(QString::fromLatin1(n));
         for (const Param& p : agreementParams(shape))
             if (agreementBound().contains(p.name))
                 params.push_back({QStringLiteral("a_") + p.name, p.type});
@@ -332,7 +379,7 @@ QString contractBlockText(const ContractBlockShape& shape)
                           "  suspend;\n"
                           "end")
         .arg(header.join(QStringLiteral(",\n")),
-             shape.withContract ? insertAgreementRoutine(shape) : QString(),
+             shape.withContract ? widthRoutine() + insertAgreementRoutine(shape) : QString(),
              shape.lines > 0 ? lineLookupsRoutine(shape) : QString(),
              shape.lines > 0 ? insertLineRoutine() : QString(), body);
 }

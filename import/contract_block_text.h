@@ -15,15 +15,17 @@
 //            (1-based within the statement) is 100 * k + s: 1 KVSR, 2 KCSR, 3 KVR, 4 KESR, 5 FACT,
 //            6 personal account, 7 line ID, 8 promise number, 9 insert. 0: none.
 //  with the contract: s_inn, s_kpp, s_acc; c_inn, c_kpp, c_facial; reason; budget_year; lk_cust_inn,
-//            lk_supp_inn, lk_docdate, lk_docnum (the already-written key, null: lock only); the
+//            lk_supp_inn, lk_docdate, lk_docnum (the already-written key, null: lock only);
+//            longest_kcsr, longest_kesr, longest_fact (bytes of the longest code bound); the
 //            agreement's bound values under their insert names prefixed "a_" (a_summ, a_docnum,
 //            ..., a_regdate: the ones the program computes).
 //  without:  agn, acc, agreement, budget: what the statement before it returned.
 //  per line k: l<k>_kvsr, l<k>_kfsr, l<k>_kcsr, l<k>_kvr, l<k>_kesr, l<k>_fact, l<k>_ls,
 //            l<k>_m01 .. l<k>_m12, l<k>_y, l<k>_q1 .. l<k>_q4.
 //
-// It returns zv_code (0 done, -1 stopped at stop_at, -2 the contract is already written, else
-// the failure code of the look-up that failed), zv_line (the failing line), zv_agreement,
+// It returns zv_code (0 done, -1 stopped at stop_at, -2 the contract is already written, -3 a
+// text is longer than its column: nothing was asked, write it statement by statement; else the
+// failure code of the look-up that failed), zv_line (the failing line), zv_agreement,
 // zv_found, zv_found_inner, zv_found_summa, zv_agn, zv_acc, zv_budget.
 //
 // An insert that fails raises the server's error from a sub-procedure named in

@@ -173,8 +173,10 @@ private:
                         rollbackQuietly(tra);
                         return;
                     }
-                    finish(written.agreementId);
-                    return;
+                    if (!written.statementByStatement) {
+                        finish(written.agreementId);
+                        return;
+                    }
                 }
                 for (;;) {
                     resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);

@@ -377,6 +377,18 @@ void setUp(Query& q, const Plan& plan, const Group& group, bool withContract, co
             shape.widths.insert(name, widthFor(params.value(name), name.startsWith(QLatin1String("a_")) ? kAgreementWidth
                                                                                                          : kLookupWidth));
     }
+    if (withContract) {
+        // The longest of each code over the whole contract: its first statement checks them all.
+        for (const char* code : {"kcsr", "kesr", "fact"}) {
+            int longest = 0;
+            for (const LinePlan& line : plan.lines) {
+                const Value v = line.params.value(QString::fromLatin1(code));
+                if (v.kind() == Value::Kind::Text)
+                    longest = std::max(longest, int(toWin1251(v.toString()).size()));
+            }
+            params.insert(QStringLiteral("longest_") + QLatin1String(code), qint64(longest));
+        }
+    }
     // Where this statement hands over to the program, in its own numbering.
     if (plan.stop.step != 0) {
         if (plan.stop.line == 0 && withContract)
@@ -509,6 +521,13 @@ ContractWritten writeContractAtOnce(Database& db, Transaction& tra, pugi::xml_no
             }
         }
         const int code = int(q.field(QStringLiteral("ZV_CODE")).toInt64());
+        if (code == -3) {
+            // Nothing locked or drawn: the caller writes the contract statement by statement.
+            q.close();
+            rollbackQuietly(tra);
+            written.statementByStatement = true;
+            return written;
+        }
         if (g == 0)
             written.agreementId = q.field(QStringLiteral("ZV_AGREEMENT")).toInt64();
         if (code == -2) {

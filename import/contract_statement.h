@@ -19,6 +19,10 @@ struct ContractWritten {
     qint64 agreementId = 0;  // drawn for its agreement row; 0 when none was drawn
     // Written by another program meanwhile (the lock's look-up found it): nothing was written.
     std::optional<ContractPresence::Found> alreadyWritten;
+    // A text longer than its column: nothing was done (the transaction is rolled back), and the
+    // contract is to be written statement by statement, where the server refuses such a value
+    // in its own words.
+    bool statementByStatement = false;
 };
 
 // A contract's rows written in one statement per 30 payment lines (over a link of 10-30 ms every

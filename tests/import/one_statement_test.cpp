@@ -76,63 +76,120 @@ TEST_F(TransferTest, LongContractsAreWrittenWholeInAStatementPer30Lines)
     dm.ZORVDatabase.close();
 }
 
+// One contract transferred both ways, each from the same state: its log text, what it drew from
+// each generator, and whether the run ended with an error.
+struct Ending {
+    QString text;
+    std::vector<qint64> draws;
+    bool thrown = false;
+    int agreements = 0;
+    friend bool operator==(const Ending&, const Ending&) = default;
+};
+
+class BothWays : public TransferTest {
+protected:
+    std::vector<qint64> generators() const
+    {
+        const auto row = fresh.rows(QStringLiteral("select gen_id(g_Shared,0), gen_id(g_agreementnumber,0), "
+                                                   "gen_id(g_budgetpromisenumber,0) from RDB$DATABASE"))
+                             .first();
+        return {row[0].toInt64(), row[1].toInt64(), row[2].toInt64()};
+    }
+
+    Ending transferOne(const contractxml::Contract& c, bool oneStatement)
+    {
+        contractsGrid.clearDataRows();
+        load({c});
+        const std::vector<qint64> before = generators();
+        TransferContext ctx = context();
+        ctx.oneStatementPerContract = oneStatement;
+        Ending e;
+        try {
+            ContractImportClick(ctx);
+        } catch (const std::exception&) {
+            e.thrown = true;
+        }
+        const std::vector<qint64> after = generators();
+        e.draws = {after[0] - before[0], after[1] - before[1], after[2] - before[2]};
+        e.text = outcomes().value(0);
+        e.agreements = count(QStringLiteral("AGREEMENTS"));
+        EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
+        fresh.exec(QStringLiteral("delete from PAYMENTSCHEDULE"));
+        fresh.exec(QStringLiteral("delete from AGREEMENTS"));
+        return e;
+    }
+
+    void expectSameBothWays(const contractxml::Contract& c)
+    {
+        const Ending old = transferOne(c, false);
+        const Ending now = transferOne(c, true);
+        EXPECT_EQ(now.text, old.text);
+        EXPECT_EQ(now.draws, old.draws);
+        EXPECT_EQ(now.thrown, old.thrown);
+        EXPECT_EQ(now.agreements, old.agreements);
+    }
+};
+
 // A contract whose 30th line fails (the last of its first statement): the same failure code, log
 // text and generator draws in one statement as statement by statement, and nothing written.
-TEST_F(TransferTest, ThirtiethLineFailingEndsAsStatementByStatement)
+TEST_F(BothWays, ThirtiethLineFailingEndsAsStatementByStatement)
 {
     fresh.exec(QStringLiteral("alter table PAYMENTSCHEDULE add constraint ZV_TEST_KFSR check (KFSR <> 999)"));
     struct Case {
         const char* what;
-        std::function<void(contractxml::Fields&)> change;
+        const char* element;
+        const char* value;
         bool thrown;  // the run ends with the error
+        std::vector<qint64> draws;  // IDs, inner numbers, promise numbers
     };
+    // The agreement and the 29 lines before drew theirs; the 30th draws as far as it gets.
     const Case cases[] = {
-        {"unknown expense type (15)", [](contractxml::Fields& l) { l[QStringLiteral("EXPTYPE")] = QStringLiteral("999"); },
-         false},
-        {"personal account the customer does not have (22)",
-         [](contractxml::Fields& l) { l[QStringLiteral("CUST_LS")] = QStringLiteral("20399"); }, false},
-        {"insert refused by the server (100)",
-         [](contractxml::Fields& l) { l[QStringLiteral("FUNCLASS")] = QStringLiteral("999"); }, false},
-        {"unreadable quarter sum, read after both numbers are drawn",
-         [](contractxml::Fields& l) { l[QStringLiteral("Q3_SUM")] = QStringLiteral("x"); }, true},
-        {"unreadable month sum, read after the line's ID is drawn",
-         [](contractxml::Fields& l) { l[QStringLiteral("M2_SUM")] = QStringLiteral("x"); }, true},
-    };
-    const auto generators = [this] {
-        const auto row = fresh.rows(QStringLiteral("select gen_id(g_Shared,0), gen_id(g_agreementnumber,0), "
-                                                   "gen_id(g_budgetpromisenumber,0) from RDB$DATABASE"))
-                             .first();
-        return std::vector<qint64>{row[0].toInt64(), row[1].toInt64(), row[2].toInt64()};
+        {"unknown expense type (15)", "EXPTYPE", "999", false, {30, 1, 29}},
+        {"personal account the customer does not have (22)", "CUST_LS", "20399", false, {30, 1, 29}},
+        {"insert refused by the server (100)", "FUNCLASS", "999", false, {31, 1, 30}},
+        {"unreadable month sum, read after the line's ID is drawn", "M2_SUM", "x", true, {31, 1, 29}},
+        {"unreadable quarter sum, read after both numbers are drawn", "Q3_SUM", "x", true, {31, 1, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QStringList texts;
-        std::vector<std::vector<qint64>> draws;
-        for (const bool oneStatement : {false, true}) {
-            auto late = contract(QStringLiteral("late"), 31);
-            c.change(late.lines[29]);
-            contractsGrid.clearDataRows();
-            load({late});
-            const std::vector<qint64> before = generators();
-            TransferContext ctx = context();
-            ctx.oneStatementPerContract = oneStatement;
-            try {
-                ContractImportClick(ctx);
-                EXPECT_FALSE(c.thrown);
-            } catch (const std::exception&) {
-                EXPECT_TRUE(c.thrown);
-            }
-            const std::vector<qint64> after = generators();
-            draws.push_back({after[0] - before[0], after[1] - before[1], after[2] - before[2]});
-            texts << outcomes().value(0);
-            EXPECT_EQ(logMarks(), QStringLiteral("1"));
-            EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
-            EXPECT_EQ(count(QStringLiteral("PAYMENTSCHEDULE")), 0);
-            EXPECT_FALSE(dm.ZORVTransaction.inTransaction());
-        }
-        EXPECT_EQ(texts[1], texts[0]);
-        EXPECT_FALSE(texts[0].isEmpty());
-        EXPECT_EQ(draws[1], draws[0]);
+        auto late = contract(QStringLiteral("late"), 31);
+        late.lines[29][QString::fromLatin1(c.element)] = QString::fromUtf8(c.value);
+        const Ending old = transferOne(late, false);
+        const Ending now = transferOne(late, true);
+        EXPECT_EQ(now, old);
+        EXPECT_EQ(old.thrown, c.thrown);
+        EXPECT_EQ(old.agreements, 0);
+        EXPECT_EQ(old.draws, c.draws);
+    }
+    dm.ZORVDatabase.close();
+}
+
+// Values longer than the statement's usual parameter widths, or than a statement takes at all:
+// the same outcome as statement by statement (a look-up that finds nothing, the server's
+// truncation message, the program's own refusal).
+TEST_F(BothWays, LongValuesEndAsStatementByStatement)
+{
+    struct Case {
+        const char* what;
+        std::function<void(contractxml::Contract&)> change;
+    };
+    const Case cases[] = {
+        {"target article of 300 characters: the fallback row",
+         [](contractxml::Contract& c) { c.lines[0][QStringLiteral("PURPARTICLE")] = QString(300, u'7'); }},
+        {"event code of 300 characters: not found (17)",
+         [](contractxml::Contract& c) { c.lines[1][QStringLiteral("BFPURPCODE")] = QString(300, u'1'); }},
+        {"subject of 2,500 characters: cut by the server (100)",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("DOC_SUBJ")] = QString(2500, u'ж'); }},
+        {"subject beyond what a statement takes: refused by the program",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("DOC_SUBJ")] = QString(40000, u'ж'); }},
+        {"supplier account of 40,000 characters: the run ends",
+         [](contractxml::Contract& c) { c.fields[QStringLiteral("SUPP_ACC")] = QString(40000, u'4'); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto changed = contract(QStringLiteral("long"), 2);
+        c.change(changed);
+        expectSameBothWays(changed);
     }
     dm.ZORVDatabase.close();
 }
