@@ -23,16 +23,41 @@ struct Param {
 
 // The agreement's values as the insert names them, with their types; the text ones carry the
 // width of their "a_" parameter.
-std::vector<Param> agreementParams(const ContractBlockShape& shape)
+std::vector<Param> agreementParams()
 {
-    const auto t = [&](const char* n) { return Param{QString::fromLatin1(n), text(shape, QStringLiteral("a_") + QLatin1String(n))}; };
+    // The texts as their columns are: what was checked to fit them goes in as a statement of
+    // its own would bind it, its collation included.
+    const auto t = [](const char* n, const char* column) {
+        return Param{QString::fromLatin1(n), QStringLiteral("type of column AGREEMENTS.") + QLatin1String(column)};
+    };
     const auto i = [](const char* n) { return Param{QString::fromLatin1(n), kInt}; };
     const auto d = [](const char* n) { return Param{QString::fromLatin1(n), kDouble}; };
-    return {i("id"),        d("summ"),      t("docnum"),    i("docdate"),  i("docstart"), i("docend"),
-            i("supp_ref"),  i("cust_ref"),  i("supp_acc"),  d("cust_inn"), d("supp_inn"), t("cust_kpp"),
-            t("supp_kpp"),  t("cust_name"), t("supp_name"), i("cust_acc"), i("inner_num"), d("summ2"),
-            i("state"),     t("subject"),   i("locmod"),    i("exreason"), i("budget"),   t("regnum"),
-            t("regtype"),   i("regdate")};
+    return {i("id"),
+            d("summ"),
+            t("docnum", "DOCNUMBER"),
+            i("docdate"),
+            i("docstart"),
+            i("docend"),
+            i("supp_ref"),
+            i("cust_ref"),
+            i("supp_acc"),
+            d("cust_inn"),
+            d("supp_inn"),
+            t("cust_kpp", "CLIENT_INN20"),
+            t("supp_kpp", "EXECUTER_INN20"),
+            t("cust_name", "CLIENT_NAME"),
+            t("supp_name", "EXECUTER_NAME"),
+            i("cust_acc"),
+            i("inner_num"),
+            d("summ2"),
+            i("state"),
+            t("subject", "PURPORTDOC"),
+            i("locmod"),
+            i("exreason"),
+            i("budget"),
+            t("regnum", "REESTRRECORDNUMBER"),
+            t("regtype", "REGISTRYTYPECODE"),
+            i("regdate")};
 }
 
 // The agreement values the program computes, bound as "a_<name>"; the others the block finds.
@@ -57,10 +82,10 @@ QString declarations(const std::vector<Param>& params)
     return out.join(QStringLiteral(",\n    "));
 }
 
-QString insertAgreementRoutine(const ContractBlockShape& shape)
+QString insertAgreementRoutine()
 {
     return QStringLiteral("  declare procedure ZV_INSERT_AGREEMENT(\n    %1)\n  as\n  begin\n%2;\n  end\n")
-        .arg(declarations(agreementParams(shape)), agreementInsertLines().join(u'\n'));
+        .arg(declarations(agreementParams()), agreementInsertLines().join(u'\n'));
 }
 
 QString insertLineRoutine()
@@ -101,12 +126,12 @@ QString insertLineRoutine()
 
 // A line's look-ups in the order of the statement-by-statement transfer; `stop` as stop_at's
 // step within the line.
-QString lineLookupsRoutine(const ContractBlockShape& shape)
+QString lineLookupsRoutine()
 {
-    const QString code = text(shape, QStringLiteral("code"));
     return QStringLiteral(
-               "  declare procedure ZV_LINE_LOOKUPS(stop integer, kvsr_code integer, kcsr_code %1,\n"
-               "    kvr_code integer, kesr_code %1, fact_code %1, agn integer, ls_code integer, acc_in integer)\n"
+               "  declare procedure ZV_LINE_LOOKUPS(stop integer, kvsr_code integer,\n"
+               "    kcsr_code type of column KCSR.CODE, kvr_code integer, kesr_code type of column KESR.CODE,\n"
+               "    fact_code type of column FACT.CODE, agn integer, ls_code integer, acc_in integer)\n"
                "    returns (code integer, kvsr integer, kcsr integer, kvr integer, kesr integer, event integer,\n"
                "      acc integer)\n"
                "  as\n"
@@ -141,8 +166,7 @@ QString lineLookupsRoutine(const ContractBlockShape& shape)
                "    if (n = 0) then begin code = 22; exit; end\n"
                "    if (n = 1) then acc = id;\n"
                "    code = 0;\n"
-               "  end\n")
-        .arg(code);
+               "  end\n");
 }
 
 // Before anything else, and so before anything is locked or drawn: whether a text is longer
@@ -174,7 +198,10 @@ QString widthCheck()
     for (const Check& c : checks)
         conditions << QStringLiteral("%1 > ZV_WIDTH('%2', '%3')")
                           .arg(QLatin1String(c.value), QLatin1String(c.table), QLatin1String(c.column));
-    return QStringLiteral("  if (%1) then begin zv_code = -3; leave; end\n")
+    return QStringLiteral("  if (%1) then begin zv_code = -3; leave; end\n"
+                          // The look-ups' values as their columns are, their collations included.
+                          "  s_inn_c = s_inn;\n  s_kpp_c = s_kpp;\n  s_acc_c = s_acc;\n"
+                          "  c_inn_c = c_inn;\n  c_kpp_c = c_kpp;\n  reason_c = reason;\n")
         .arg(conditions.join(QStringLiteral("\n      or ")));
 }
 
@@ -196,19 +223,19 @@ QString contractSteps()
         "  if (stop_at = 1) then leave;\n"
         "  select count(*), max(T.id), max(A.id) from organizations T\n"
         "    left outer join org_accounts A on A.org_ref = T.ID\n"
-        "    where T.inn = :s_inn and T.INN20 = :s_kpp and A.acc = :s_acc and A.closed = 0\n"
+        "    where T.inn = :s_inn_c and T.INN20 = :s_kpp_c and A.acc = :s_acc_c and A.closed = 0\n"
         "    into :n, :supp_ref, :supp_acc;\n"
         "  if (n = 0) then begin zv_code = 7; leave; end\n"
         "  if (n > 1) then begin zv_code = 8; leave; end\n"
         "  if (stop_at = 2) then leave;\n"
         "  select count(*), max(T.id), max(A.id) from organizations T\n"
         "    left outer join facialacc_cls A on A.org_ref = T.ID\n"
-        "    where T.inn = :c_inn and T.INN20 = :c_kpp and A.ID = :c_facial\n"
+        "    where T.inn = :c_inn_c and T.INN20 = :c_kpp_c and A.ID = :c_facial\n"
         "    into :n, :zv_agn, :zv_acc;\n"
         "  if (n = 0) then begin zv_code = 10; leave; end\n"
         "  if (n > 1) then begin zv_code = 11; leave; end\n"
         "  if (stop_at = 3) then leave;\n"
-        "  select count(*), max(ID) from PROTOCOLREASON where NAME = :reason into :n, :exreason;\n"
+        "  select count(*), max(ID) from PROTOCOLREASON where NAME = :reason_c into :n, :exreason;\n"
         "  if (n <> 1) then exreason = null;\n"
         "  if (stop_at = 4) then leave;\n"
         "  select count(*), max(ID) from BUDGETS_S where AYEAR = :budget_year and CURRENTBUDGET = 1\n"
@@ -287,9 +314,12 @@ std::vector<Param> headerParams(const ContractBlockShape& shape)
         t(QStringLiteral("lk_docnum"));
         for (const char* n : {"longest_kcsr", "longest_kesr", "longest_fact"})
             i(QString::fromLatin1(n));
-        for (const Param& p : agreementParams(shape))
+        // Wide enough for any value: one longer than its column is found by the block itself.
+        for (const Param& p : agreementParams())
             if (agreementBound().contains(p.name))
-                params.push_back({QStringLiteral("a_") + p.name, p.type});
+                params.push_back({QStringLiteral("a_") + p.name, p.type.startsWith(QLatin1String("type of"))
+                                                                      ? text(shape, QStringLiteral("a_") + p.name)
+                                                                      : p.type});
     } else {
         for (const char* n : {"agn", "acc", "agreement", "budget"})
             i(QString::fromLatin1(n));
@@ -365,6 +395,7 @@ QString contractBlockText(const ContractBlockShape& shape)
                           "  declare event integer;\n"
                           "  declare line_id integer;\n"
                           "  declare promise integer;\n"
+                          "%6"
                           "%2%3%4"
                           "begin\n"
                           "  zv_code = -1;\n"
@@ -379,7 +410,14 @@ QString contractBlockText(const ContractBlockShape& shape)
                           "  suspend;\n"
                           "end")
         .arg(header.join(QStringLiteral(",\n")),
-             shape.withContract ? widthRoutine() + insertAgreementRoutine(shape) : QString(),
-             shape.lines > 0 ? lineLookupsRoutine(shape) : QString(),
-             shape.lines > 0 ? insertLineRoutine() : QString(), body);
+             shape.withContract ? widthRoutine() + insertAgreementRoutine() : QString(),
+             shape.lines > 0 ? lineLookupsRoutine() : QString(),
+             shape.lines > 0 ? insertLineRoutine() : QString(), body,
+             shape.withContract ? QStringLiteral("  declare s_inn_c type of column ORGANIZATIONS.INN;\n"
+                                                 "  declare s_kpp_c type of column ORGANIZATIONS.INN20;\n"
+                                                 "  declare s_acc_c type of column ORG_ACCOUNTS.ACC;\n"
+                                                 "  declare c_inn_c type of column ORGANIZATIONS.INN;\n"
+                                                 "  declare c_kpp_c type of column ORGANIZATIONS.INN20;\n"
+                                                 "  declare reason_c type of column PROTOCOLREASON.NAME;\n")
+                                : QString());
 }
