@@ -23,7 +23,7 @@
 #include "zorvdb/fb_api.h"
 #include "zorvdb/param_rewriter.h"
 #include "zorvdb/prepared_statement.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <ibase.h>
 
