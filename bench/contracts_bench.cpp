@@ -56,6 +56,7 @@ int main(int argc, char** argv)
     auto runStages = [&] {
         Stages t;
         DeleteAllRows(grid);
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
         arrived.body = answer;
         t.answer = millisecondsOf([&] { dm.DoRequest(); });
         const pugi::xml_node value = dm.XMLDocumentVWS.document_element()
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     double bestTotal = 1e18;
     for (int round = 0; round < rounds; ++round) {
         DeleteAllRows(grid);
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
         arrived.body = answer;
         bestTotal = std::min(bestTotal, millisecondsOf([&] {
             dm.DoRequest();

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GridUpdate(grid, 2);
     MainControls controls;
     try {
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
         arrived->body = answer;
         dm.DoRequest();
         applyContractsOutcome(dm.ProcessContractsResponse(), boxes, grid, controls);

@@ -17,12 +17,13 @@ namespace {
 
 const QString kPrior = QStringLiteral("PRIOR");
 
-// Loads the answer and runs one processor; true when it ran to its end.
-template <typename Process>
-bool answer(VwsClient& dm, PreparedAnswer& arrived, const QByteArray& text, Process process)
+// Builds a request, loads the answer to it and runs one processor; true when it ran to its end.
+template <typename Request, typename Process>
+bool answer(VwsClient& dm, PreparedAnswer& arrived, const QByteArray& text, Request request, Process process)
 {
     dm.SESSION_ID = kPrior;
     try {
+        request();
         arrived.body = text;
         dm.DoRequest();
         process();
@@ -44,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static VwsClient dm(boxes, std::unique_ptr<HttpTransport>(arrived));
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    answer(dm, *arrived, text, [&] { dm.ProcessLogonResponse(); });
+    answer(
+        dm, *arrived, text, [&] { dm.CreateLoginRequest(QStringLiteral("U"), QStringLiteral("P")); },
+        [&] { dm.ProcessLogonResponse(); });
 
-    const bool loggedOff = answer(dm, *arrived, text, [&] { dm.ProcessLogoutResponse(); });
+    const bool loggedOff =
+        answer(dm, *arrived, text, [&] { dm.CreateLogoutRequest(); }, [&] { dm.ProcessLogoutResponse(); });
     const bool empty = !dm.XMLDocumentVWS.document_element();
     if (loggedOff && !empty && !dm.SESSION_ID.isEmpty())
         std::abort();  // a logoff that ran forgets the session, whatever the service said

@@ -28,6 +28,7 @@ Outcome process(const QByteArray& answer, GridModel& grid)
     MainControls controls;
     Outcome out;
     try {
+        dm.CreateContractsRequest(QStringLiteral("2025"), QStringLiteral("7701234567"));
         dm.DoRequest();
         applyContractsOutcome(dm.ProcessContractsResponse(), boxes, grid, controls);
     } catch (const AppError& e) {

@@ -58,7 +58,8 @@ protected:
 
     TransferContext context()
     {
-        return TransferContext{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, failure, controls, boxes,
+        return TransferContext{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, failure,
+                               controls, boxes,
                                [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
                                progress};
     }
