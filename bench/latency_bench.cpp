@@ -1,6 +1,5 @@
 // Transfers contracts through the program's own ContractImportClick over a slow link: a
 // delaying proxy (tests/tcpproxy) stands between the client and a private Firebird server and
-<<<<<<< HEAD
 // adds half the round-trip delay D to every chunk each way. For contracts of 1, 3, 10 and 30
 // lines, whose lines share their codes or do not, at D = 0, 2, 10 and 30 ms, it prints the round
 // trips (request/answer turns seen by the proxy) and the seconds per contract, for both ways of
@@ -9,15 +8,7 @@
 // transferred once first, so that its statements are prepared and the figures are those of a run
 // in full swing. Then it times 1,000 contracts of 3 lines (own codes) at 10 ms the new way.
 // Usage: latency_bench [contracts per cell] [contracts of the long run]
-=======
-// adds half the round-trip delay D to every chunk each way. For contracts of 1, 3 and 5 lines,
-// whose lines share their codes or do not, at D = 0, 2 and 10 ms, it prints the round trips
-// (request/answer turns seen by the proxy) and the seconds per contract, split by the kind of
-// statement that caused them. Statements are prepared by a warm-up contract first, so the
-// figures are those of a run in full swing.
-// Usage: latency_bench [contracts per cell]
 #include "app/data_module.h"
->>>>>>> main
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"

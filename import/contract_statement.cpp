@@ -1,5 +1,6 @@
 #include "import/contract_statement.h"
 
+#include "common/win1251.h"
 #include "grids/import_log.h"
 #include "import/agreement_row.h"
 #include "import/contract_block_text.h"
@@ -11,7 +12,6 @@
 #include "zorvdb/db_error.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
-#include "zorvdb/win1251.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -221,7 +221,7 @@ private:
                 continue;
             try {
                 toWin1251(v.toString());
-            } catch (const DbError& e) {
+            } catch (const AppError& e) {
                 return std::make_exception_ptr(
                     DbError(QStringLiteral("Параметр «%1»: %2").arg(QLatin1String(name), e.text()), sql));
             }
