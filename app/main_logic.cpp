@@ -283,11 +283,11 @@ private:
 
 }  // namespace
 
-void MainLogic::ContractImportClick()
+void MainLogic::transferTagged()
 {
     StoppableProgress progress(progress_, stopRequested_);
     TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
-                            failure,   controls,      boxes_,
+                            controls,  boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;
@@ -306,7 +306,7 @@ void MainLogic::ContractImportClick()
         bool& running;
         ~Ended() { running = false; }
     } ended{transferRunning_};
-    ::ContractImportClick(context);
+    ::transferTagged(context);
 }
 
 void MainLogic::stopTransfer()

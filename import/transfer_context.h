@@ -44,14 +44,13 @@ public:
 };
 
 // Everything the transfer reads and changes: the module with the contract document and the
-// database, both grids, the counters, the failure state, the window's controls.
+// database, both grids, the counters, the window's controls.
 struct TransferContext {
     TDataModule1& dataModule;
     GridModel& contractsGrid;
     GridModel& logGrid;
     ImportCounter& successCnt;
     ImportCounter& failCnt;
-    FailureState& failure;
     MainControls& controls;
     ModalBoxes& boxes;
     // Re-opens the connection on the database of that year; reports its own failure.
@@ -71,4 +70,7 @@ struct TransferContext {
     // question about them; false: the user gave the reading up, nothing is to be written.
     // None: the marks stand as they are.
     std::function<bool()> refreshPresence{};
+    // Told each contract's failure state (code 0: nothing failed) once the run has applied its
+    // outcome, before an error ends the run. None: not told.
+    std::function<void(const FailureState&)> contractEnded{};
 };

@@ -8,8 +8,8 @@
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "import/contract_import.h"
 #include "vws/data_module.h"
 #include "vws/doc_reader.h"
@@ -58,15 +58,17 @@ protected:
 
     TransferContext context()
     {
-        return TransferContext{dm, contractsGrid, logGrid, successCnt, failCnt, failure, controls, boxes,
-                               [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
-                               progress};
+        TransferContext ctx{dm, contractsGrid, logGrid, successCnt, failCnt, controls, boxes,
+                            [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
+                            progress};
+        ctx.contractEnded = [this](const FailureState& last) { failure = last; };
+        return ctx;
     }
 
     void transfer()
     {
         TransferContext ctx = context();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
     }
 
     int count(const QString& tableAndCondition) const
@@ -119,7 +121,7 @@ protected:
     GridModel contractsGrid{QStringLiteral("ContractsGrid")};
     GridModel logGrid{QStringLiteral("LogGrid")};
     ImportCounter successCnt, failCnt;
-    FailureState failure;
+    FailureState failure;  // the last contract's, as the run told it
     MainControls controls;
     ZorvLocation where;
     TransferProgress* progress = nullptr;
