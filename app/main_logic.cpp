@@ -286,10 +286,9 @@ private:
 void MainLogic::transferTagged()
 {
     StoppableProgress progress(progress_, stopRequested_);
-    TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
-                            controls,  boxes_,
+    TransferContext context{dm_,       contractsGrid, logGrid, successCnt, failCnt, controls, boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
-                            &progress,    &journal,      prompt_.logonUserName()};
+                            &progress, &journal, prompt_.logonUserName()};
     context.presence = &presence;
     context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
         return settleLostCommit(commit, docNumber, lostCommitWait_);
