@@ -9,11 +9,11 @@
 #include "import/contract_reader.h"
 #include "import/contract_writer.h"
 #include "import/import_log.h"
-#include "import/journal_settle.h"
 #include "import/insert_guard.h"
+#include "import/journal_settle.h"
 #include "import/transfer_journal.h"
-#include "vws/data_module.h"
 #include "zorvdb/db_error.h"
+#include "zorvdb/zorv_session.h"
 
 #include <algorithm>
 #include <exception>
@@ -62,14 +62,14 @@ public:
     // writeFound: what the user answered for contracts already in the database; it also holds
     // for one that another program writes while this run goes.
     TransferRun(TransferContext& ctx, int year, bool writeFound)
-        : ctx_(ctx), dm_(ctx.dataModule), year_(year), writeFound_(writeFound)
+        : ctx_(ctx), dm_(ctx.zorv), year_(year), writeFound_(writeFound)
     {
     }
 
     void run(const std::vector<int>& taggedRows)
     {
         try {
-            const ContractIndex contracts(contractList(dm_.XMLDocumentVWS));
+            const ContractIndex contracts(contractList(ctx_.contractDocument));
             const int total = int(taggedRows.size());
             for (int k = 0; k < total; ++k) {
                 const int row = taggedRows[size_t(k)];
@@ -285,7 +285,7 @@ private:
     }
 
     TransferContext& ctx_;
-    TDataModule1& dm_;
+    ZorvSession& dm_;
     const int year_;
     const bool writeFound_;
     std::vector<int> processed_;  // grid rows of the contracts taken in hand, in order
@@ -390,7 +390,7 @@ void transferTagged(TransferContext& ctx)
     ctx.successCnt.count = 0;
     ctx.failCnt.count = 0;
     if (ctx.journal) {
-        ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
+        ctx.journal->beginRun(ctx.userName, year, ctx.zorv.ZORVDatabase.databaseName());
         // The lines a run that ended abruptly left: their program, and its connection, are gone.
         settleJournal(*ctx.journal, year, [&ctx](const QString& databaseName, qint64 agreementId) {
             std::optional<bool> written;
