@@ -283,13 +283,13 @@ private:
 
 }  // namespace
 
-void MainLogic::ContractImportClick()
+void MainLogic::transferTagged()
 {
     StoppableProgress progress(progress_, stopRequested_);
-    TransferContext context{dm_,       dm_.XMLDocumentVWS, contractsGrid, logGrid,  successCnt,
-                            failCnt,   failure,            controls,      boxes_,
+    TransferContext context{dm_,       dm_.XMLDocumentVWS, contractsGrid, logGrid, successCnt,
+                            failCnt,   controls,           boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
-                            &progress,    &journal,      prompt_.logonUserName()};
+                            &progress, &journal, prompt_.logonUserName()};
     context.presence = &presence;
     context.oneStatementPerContract = readSetting(*openProgramSettings(), ProgramSetting::TransferInOneStatement);
     context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
@@ -307,7 +307,7 @@ void MainLogic::ContractImportClick()
         bool& running;
         ~Ended() { running = false; }
     } ended{transferRunning_};
-    ::ContractImportClick(context);
+    ::transferTagged(context);
 }
 
 void MainLogic::stopTransfer()

@@ -1,12 +1,12 @@
 #include "import/contract_statement.h"
 
 #include "common/win1251.h"
-#include "grids/import_log.h"
 #include "import/agreement_row.h"
 #include "import/contract_block_text.h"
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
 #include "import/customer_lock.h"
+#include "import/import_log.h"
 #include "import/insert_guard.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/db_error.h"
@@ -431,16 +431,6 @@ DbError withoutBlockPositions(const DbError& e)
     return DbError(kept.join(u'\n'), e.sqlText(), e.cause(), e.updateConflict());
 }
 
-void rollbackQuietly(Transaction& tra) noexcept
-{
-    try {
-        if (tra.inTransaction())
-            tra.rollback();
-    } catch (const std::exception&) {
-        // The server undoes a transaction it cannot finish; the handle is gone either way.
-    }
-}
-
 // The outcome the program found for itself, now that the server has reached its position.
 void apply(const Outcome& outcome, FailureState& failure)
 {
@@ -514,7 +504,7 @@ ContractWritten writeContractAtOnce(Database& db, Transaction& tra, pugi::xml_no
                 // Another program has written for this customer since the transaction began:
                 // again, in a transaction that sees what it wrote.
                 if (g == 0 && error.updateConflict()) {
-                    rollbackQuietly(tra);
+                    tra.rollbackQuietly();
                     continue;
                 }
                 throw error;
@@ -524,7 +514,7 @@ ContractWritten writeContractAtOnce(Database& db, Transaction& tra, pugi::xml_no
         if (code == -3) {
             // Nothing locked or drawn: the caller writes the contract statement by statement.
             q.close();
-            rollbackQuietly(tra);
+            tra.rollbackQuietly();
             written.statementByStatement = true;
             return written;
         }

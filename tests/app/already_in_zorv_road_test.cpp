@@ -90,7 +90,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     const int fetched = logic.contractsGrid.dataRowCount();
     for (int r = 1; r <= fetched; ++r)
         logic.contractsGrid.setMark(r, kMarkTagged);
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();  // all new: no question
     const int writtenFirst = logic.successCnt.count;
     ASSERT_GE(writtenFirst, 2);
@@ -118,7 +118,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     tag(x);
     tag(y);
     boxes.scriptChoices({kSkip});
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
     EXPECT_EQ(boxes.shown.first().buttons, (QStringList{QStringLiteral("Перенести ещё раз"),
@@ -138,7 +138,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     boxes.shown.clear();
     tag(x);
     boxes.scriptChoices({kCancel});
-    logic.ContractImportClick();
+    logic.transferTagged();
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(written(x), 1);
     EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
@@ -147,7 +147,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     // Transfer again, as the user chose: a second agreement, and the row leaves the grid.
     boxes.shown.clear();
     boxes.scriptChoices({kAgain});
-    logic.ContractImportClick();
+    logic.transferTagged();
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(written(x), 2);
     EXPECT_EQ(rowOf(x), -1);
@@ -175,7 +175,7 @@ TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriti
     tag(x);
     tag(y);
     boxes.scriptChoices({kSkip});
-    logic.ContractImportClick();
+    logic.transferTagged();
 
     ASSERT_EQ(boxes.shown.size(), 1) << boxes.messages().join(u'\n').toStdString();
     EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
@@ -196,7 +196,7 @@ TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)
     refresh();
     ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
     logic.contractsGrid.setMark(1, kMarkTagged);
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_EQ(logic.successCnt.count, 1);
     refresh();
     ASSERT_EQ(markedRows(), 1);

@@ -8,8 +8,8 @@
 #include "common/program_settings.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "scripted_boxes.h"
 
 #include <QAction>

@@ -8,9 +8,9 @@
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "grids/string_grid_view.h"
+#include "import/import_log.h"
 #include "scripted_boxes.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "grids/cell_colours.h"
 #include "grids/cell_text_lines.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
+#include "import/import_log.h"
 
 #include <gtest/gtest.h>
 

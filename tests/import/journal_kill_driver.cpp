@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     print(QStringLiteral("transferring"));
     QElapsedTimer took;
     took.start();
-    logic.ContractImportClick();
+    logic.transferTagged();
     print(QStringLiteral("transfer_ms=%1").arg(took.elapsed()));
     print(QStringLiteral("written=%1 failed=%2").arg(logic.successCnt.count).arg(logic.failCnt.count));
     logic.FormClose();

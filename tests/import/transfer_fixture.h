@@ -9,8 +9,8 @@
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "import/contract_import.h"
 #include "vws/doc_reader.h"
 
@@ -58,10 +58,10 @@ protected:
 
     TransferContext context()
     {
-        TransferContext ctx{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, failure,
-                            controls, boxes,
+        TransferContext ctx{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, controls, boxes,
                             [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
                             progress};
+        ctx.contractEnded = [this](const FailureState& last) { failure = last; };
         // The same cases for the way the program writes when told not to write in one statement.
         ctx.oneStatementPerContract = !qEnvironmentVariableIsSet("ZV_TEST_STATEMENT_BY_STATEMENT");
         return ctx;
@@ -70,7 +70,7 @@ protected:
     void transfer()
     {
         TransferContext ctx = context();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
     }
 
     int count(const QString& tableAndCondition) const
@@ -123,7 +123,7 @@ protected:
     GridModel contractsGrid{QStringLiteral("ContractsGrid")};
     GridModel logGrid{QStringLiteral("LogGrid")};
     ImportCounter successCnt, failCnt;
-    FailureState failure;
+    FailureState failure;  // the last contract's, as the run told it
     MainControls controls;
     ZorvLocation where;
     TransferProgress* progress = nullptr;

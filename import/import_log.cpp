@@ -1,4 +1,4 @@
-#include "grids/import_log.h"
+#include "import/import_log.h"
 
 #include "grids/row_marks.h"
 
