@@ -105,7 +105,7 @@ protected:
         ctx.oneStatementPerContract = oneStatement;
         Ending e;
         try {
-            ContractImportClick(ctx);
+            transferTagged(ctx);
         } catch (const std::exception&) {
             e.thrown = true;
         }
