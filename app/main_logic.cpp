@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <algorithm>
 #include <chrono>
