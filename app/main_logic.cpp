@@ -35,8 +35,8 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
 {
     // The contract ID column is there from the start, unseen: a refresh writes it and the
     // transfer reads it even when start-up was abandoned before the grids were laid out.
-    contractsGrid.setColumnCount(kContractIdColumn + 1);
-    contractsGrid.setColumnWidth(kContractIdColumn, 0);
+    contractsGrid.setColumnCount(ContractsColumn::Count);
+    contractsGrid.setColumnWidth(ContractsColumn::ContractId, 0);
 }
 
 void MainLogic::setBusyWait(BusyWait& wait)
@@ -194,7 +194,7 @@ void MainLogic::finishAlreadyInZorvCheck()
             QString number;
             for (int r = 1; r <= contractsGrid.dataRowCount() && number.isEmpty(); ++r)
                 if (contractIdOfRow(contractsGrid, r) == it.key())
-                    number = contractsGrid.cell(0, r);
+                    number = contractsGrid.cell(ContractsColumn::Number, r);
             ContractPresence::Found agreement;
             const CommitFate fate = settleLostCommit(*it, number, std::chrono::milliseconds(0), &agreement);
             if (fate != CommitFate::Unknown)

@@ -74,7 +74,7 @@ public:
             for (int k = 0; k < total; ++k) {
                 const int row = taggedRows[size_t(k)];
                 if (ctx_.progress
-                    && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
+                    && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(ContractsColumn::Number, row)))
                     break;
                 processed_.push_back(row);
                 if (!processContract(contracts, row))
@@ -113,10 +113,10 @@ private:
             }
         } tellEnd{ctx_, failure};
         // Until the element says otherwise, the entry shows what the grid shows.
-        outcome.log = {ctx_.contractsGrid.cell(0, row), ctx_.contractsGrid.cell(2, row),
-                       ctx_.contractsGrid.cell(3, row)};
+        outcome.log = {ctx_.contractsGrid.cell(ContractsColumn::Number, row), ctx_.contractsGrid.cell(ContractsColumn::Sum, row),
+                       ctx_.contractsGrid.cell(ContractsColumn::Supplier, row)};
         const LogValues& log = outcome.log;
-        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, row);
+        const QString contractId = ctx_.contractsGrid.cell(ContractsColumn::ContractId, row);
         bool statementCancelled = false;
         try {
             const WriteRequest request{year_, writeFound_, ctx_.journal, ctx_.oneStatementPerContract};
@@ -191,7 +191,7 @@ private:
                                        : *written ? JournalSuccess::Yes
                                                   : JournalSuccess::No;
         if (ctx_.journal)
-            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), success,
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(LogColumn::Outcome, entry), success,
                               log.agreementId);
     }
     void journalEntry(const LogValues& log, int entry)
@@ -208,7 +208,7 @@ private:
         if (!inDoubt_ || inDoubt_->logRow < 1)
             return;
         const InDoubt contract = *inDoubt_;
-        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, contract.gridRow);
+        const QString contractId = ctx_.contractsGrid.cell(ContractsColumn::ContractId, contract.gridRow);
         const ContractPresence::InDoubt commit{contract.agreementId, dm_.ZORVDatabase.databaseName(),
                                                contract.attachmentId};
         CommitFate fate = CommitFate::Unknown;
@@ -222,19 +222,19 @@ private:
             ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
             --ctx_.failCnt.count;
             ++ctx_.successCnt.count;
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtWrittenText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtWrittenText());
             ctx_.logGrid.setMark(contract.logRow, kMarkLogSuccess);
             if (ctx_.presence)
                 ctx_.presence->settleInDoubt(contractId);
             break;
         case CommitFate::NotWritten:
             written = false;
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtNotWrittenText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtNotWrittenText());
             if (ctx_.presence)
                 ctx_.presence->settleInDoubt(contractId);
             break;
         case CommitFate::Unknown:
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtUnknownText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtUnknownText());
             if (ctx_.presence)
                 ctx_.presence->setInDoubt(contractId, commit.agreementId, commit.databaseName, commit.attachmentId);
             break;
@@ -312,7 +312,7 @@ std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<in
     std::vector<int> marked;
     bool anyInDoubt = false;
     for (int row : tagged) {
-        const QString id = ctx.contractsGrid.cell(kContractIdColumn, row);
+        const QString id = ctx.contractsGrid.cell(ContractsColumn::ContractId, row);
         if (ctx.presence->isMarked(id)) {
             marked.push_back(row);
             anyInDoubt = anyInDoubt || !ctx.presence->found(id);
@@ -324,7 +324,7 @@ std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<in
     constexpr size_t kNamed = 5;
     QStringList numbers;
     for (size_t i = 0; i < marked.size() && i < kNamed; ++i)
-        numbers << ctx.contractsGrid.cell(0, marked[i]);
+        numbers << ctx.contractsGrid.cell(ContractsColumn::Number, marked[i]);
     QString list = numbers.join(QStringLiteral(", "));
     if (marked.size() > kNamed)
         list += QStringLiteral(" и ещё %1").arg(marked.size() - kNamed);

@@ -59,7 +59,7 @@ protected:
     }
     bool marked(const QString& number) const
     {
-        return logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, rowOf(number)));
+        return logic.presence.isMarked(logic.contractsGrid.cell(ContractsColumn::ContractId, rowOf(number)));
     }
     void tag(const QString& number) { logic.contractsGrid.setMark(rowOf(number), kMarkTagged); }
     qint64 written(const QString& number) const
@@ -71,7 +71,7 @@ protected:
     {
         int n = 0;
         for (int r = 1; r <= logic.contractsGrid.dataRowCount(); ++r)
-            n += logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, r)) ? 1 : 0;
+            n += logic.presence.isMarked(logic.contractsGrid.cell(ContractsColumn::ContractId, r)) ? 1 : 0;
         return n;
     }
     QString line() const { return logic.presence.statusLine(logic.contractsGrid); }
@@ -164,7 +164,7 @@ TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriti
     const QString y = logic.contractsGrid.cell(0, 2);
     {
         const ContractIndex contracts(contractList(dataModule.XMLDocumentVWS));
-        const ContractReader c(contracts.find(logic.contractsGrid.cell(kContractIdColumn, 1)));
+        const ContractReader c(contracts.find(logic.contractsGrid.cell(ContractsColumn::ContractId, 1)));
         zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE, "
                                  "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values (900, 9900, 1, '%1', %2, %3, "
                                  "%4, 0, 1)")
@@ -226,8 +226,8 @@ TEST_F(AlreadyInZorvRoad, AContractInDoubtKeepsItsMarkUntilACheckThatRanSettlesI
 {
     refresh();
     ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
-    const QString written = logic.contractsGrid.cell(kContractIdColumn, 1);
-    const QString notWritten = logic.contractsGrid.cell(kContractIdColumn, 2);
+    const QString written = logic.contractsGrid.cell(ContractsColumn::ContractId, 1);
+    const QString notWritten = logic.contractsGrid.cell(ContractsColumn::ContractId, 2);
     zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, BUDGETREF) values (777, 8777, 12.5, 1)"));
     // Connection 999999 is long gone (it never was).
     const QString database = logic.location.databaseNameFor(kYear);

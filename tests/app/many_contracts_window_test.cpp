@@ -72,7 +72,7 @@ protected:
             g.setCell(2, row, r.sum);
             g.setCell(3, row, r.supplier);
             g.setCell(4, row, r.subject);
-            g.setCell(kContractIdColumn, row, QString::number(row));
+            g.setCell(ContractsColumn::ContractId, row, QString::number(row));
         }
         window.showState();
         QApplication::processEvents();

@@ -45,7 +45,7 @@ protected:
         const int row = model->appendRow();
         model->setCell(0, row, QStringLiteral("К-%1").arg(row));
         model->setCell(4, row, subject);
-        model->setCell(kContractIdColumn, row, QString::number(row));
+        model->setCell(ContractsColumn::ContractId, row, QString::number(row));
         return row;
     }
 

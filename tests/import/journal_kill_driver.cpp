@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         logic.contractsGrid.setCell(0, r, c.fields.at(QStringLiteral("DOC_NUMBER")));
         logic.contractsGrid.setCell(2, r, c.fields.at(QStringLiteral("DOC_SUMM")));
         logic.contractsGrid.setCell(3, r, c.fields.at(QStringLiteral("SUPP_CODE")));
-        logic.contractsGrid.setCell(kContractIdColumn, r, c.id);
+        logic.contractsGrid.setCell(ContractsColumn::ContractId, r, c.id);
     }
     print(QStringLiteral("transferring"));
     QElapsedTimer took;

@@ -50,7 +50,7 @@ protected:
             contractsGrid.setCell(2, r, f("DOC_SUMM"));
             contractsGrid.setCell(3, r, f("SUPP_CODE"));
             contractsGrid.setCell(4, r, f("DOC_SUBJ"));
-            contractsGrid.setCell(kContractIdColumn, r, c.id);
+            contractsGrid.setCell(ContractsColumn::ContractId, r, c.id);
             if (tagged.empty() || tagged[i])
                 contractsGrid.setMark(r, kMarkTagged);
         }
@@ -91,7 +91,7 @@ protected:
     {
         QStringList ids;
         for (int r = 1; r <= contractsGrid.dataRowCount(); ++r)
-            ids << contractsGrid.cell(kContractIdColumn, r);
+            ids << contractsGrid.cell(ContractsColumn::ContractId, r);
         return ids;
     }
     QString gridMarks() const

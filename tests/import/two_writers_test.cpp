@@ -189,7 +189,7 @@ TEST_F(TwoWritersTest, TwoRunsSideBySideWriteEachContractOnce)
         for (const auto& c : contracts) {
             const int r = grid.appendRow(kMarkTagged);
             grid.setCell(0, r, c.fields.at(QStringLiteral("DOC_NUMBER")));
-            grid.setCell(kContractIdColumn, r, c.id);
+            grid.setCell(ContractsColumn::ContractId, r, c.id);
         }
         ZorvLocation location;
         TransferContext ctx{ownDm, ownDm.XMLDocumentVWS, grid, log, ok, bad, ownControls, ownBoxes,
