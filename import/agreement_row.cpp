@@ -96,10 +96,7 @@ qint64 insertAgreement(Query& dict, Query& master, const ContractReader& c, cons
 {
     const qint64 id = gen_ib_id(dict);
 
-    master.close();
-    master.sqlClear();
-    for (const QString& line : agreementInsertLines())
-        master.sqlAdd(line);
+    master.setSql(agreementInsertLines());
 
     auto set = [&master](const char* name, const Value& v) { master.setParam(QString::fromLatin1(name), v); };
     const double summ = summValue(c.value("DOC_SUMM"), QStringLiteral("DOC_SUMM"));

@@ -64,9 +64,7 @@ QStringList buildLines()
 // "select ID from <table> where CODE = :code", opened on the dictionary query.
 void openCodeLookup(Query& dict, const char* table, const Value& code)
 {
-    dict.close();
-    dict.sqlClear();
-    dict.sqlAdd(QStringLiteral("select ID from %1 where CODE = :code").arg(QLatin1String(table)));
+    dict.setSql(QStringLiteral("select ID from %1 where CODE = :code").arg(QLatin1String(table)));
     dict.setParam(QStringLiteral("code"), code);
     dict.openLookup();
 }
@@ -162,10 +160,7 @@ bool insertLine(Query& dict, Query& schedule, const ContractReader& line, Schedu
         quarters[q] = line.value(QByteArray("Q" + QByteArray::number(q + 1) + "_SUM").constData());
     const ElementValue yearSum = line.value("YEAR_SUM");
 
-    schedule.close();
-    schedule.sqlClear();
-    for (const QString& l : paymentScheduleInsertLines())
-        schedule.sqlAdd(l);
+    schedule.setSql(paymentScheduleInsertLines());
     auto set = [&schedule](const QString& name, const Value& v) { schedule.setParam(name, v); };
     set(QStringLiteral("ID"), qint64(gen_ib_id(dict)));
     set(QStringLiteral("KFSR"), qint64(kfsr));
