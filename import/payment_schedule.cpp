@@ -3,6 +3,7 @@
 #include "grids/import_log.h"
 #include "import/contract_reader.h"
 #include "import/insert_guard.h"
+#include "import/insert_lines.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/query.h"
 #include "zorvdb/win1251.h"
@@ -13,11 +14,7 @@ using namespace zorvdb;
 
 namespace {
 
-struct Column {
-    const char* name;
-    const char* value;  // ":NAME" for a parameter, a constant otherwise
-};
-constexpr Column kColumns[] = {
+constexpr InsertColumn kColumns[] = {
     {"ID", ":ID"}, {"KFSR", ":KFSR"}, {"KESR", ":KESR"}, {"KVSR", ":KVSR"}, {"KCSR", ":KCSR"}, {"KVR", ":KVR"},
     {"MONTH01", ":MONTH01"}, {"MONTH02", ":MONTH02"}, {"MONTH03", ":MONTH03"}, {"MONTH04", ":MONTH04"},
     {"MONTH05", ":MONTH05"}, {"MONTH06", ":MONTH06"}, {"MONTH07", ":MONTH07"}, {"MONTH08", ":MONTH08"},
@@ -40,26 +37,6 @@ constexpr Column kColumns[] = {
     {"AGREEMENTREF", ":AGREEMENTREF"}, {"PROGINDEX", "304"}, {"ISDELETED", "0"}, {"BUDGETREF", ":BUDGETREF"},
 };
 static_assert(std::size(kColumns) == 69);
-
-QStringList buildLines()
-{
-    QStringList lines{QStringLiteral("insert into PAYMENTSCHEDULE(")};
-    const int n = int(std::size(kColumns));
-    auto ending = [n](int i, const char* text) {
-        const QString s = QString::fromLatin1(text);
-        if (i + 1 == n)
-            return s;
-        // The PROGINDEX lines have always had a blank before their comma.
-        return s + (qstrcmp(kColumns[i].name, "PROGINDEX") == 0 ? QStringLiteral(" ,") : QStringLiteral(","));
-    };
-    for (int i = 0; i < n; ++i)
-        lines << ending(i, kColumns[i].name);
-    lines << QStringLiteral(") values (");
-    for (int i = 0; i < n; ++i)
-        lines << ending(i, kColumns[i].value);
-    lines << QStringLiteral(")");
-    return lines;
-}
 
 // "select ID from <table> where CODE = :code", opened on the dictionary query.
 void openCodeLookup(Query& dict, const char* table, const Value& code)
@@ -203,7 +180,8 @@ bool insertLine(Query& dict, Query& schedule, const ContractReader& line, Schedu
 
 const QStringList& paymentScheduleInsertLines()
 {
-    static const QStringList lines = buildLines();
+    // The PROGINDEX lines have always had a blank before their comma.
+    static const QStringList lines = insertLines("PAYMENTSCHEDULE", kColumns, "PROGINDEX");
     return lines;
 }
 
