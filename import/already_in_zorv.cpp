@@ -1,7 +1,7 @@
 #include "import/already_in_zorv.h"
 
 #include "import/contract_reader.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"

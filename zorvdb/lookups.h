@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include <QtGlobal>
 

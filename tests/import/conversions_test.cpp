@@ -1,10 +1,8 @@
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include "common/app_error.h"
 
 #include <gtest/gtest.h>
-
-using namespace zorvdb;
 
 TEST(Conversions, ZorvDateIsTheCalendarDayItNames)
 {

@@ -1,4 +1,4 @@
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include "common/app_error.h"
 
@@ -9,8 +9,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-
-namespace zorvdb {
 
 namespace {
 
@@ -143,5 +141,3 @@ int get_ib_loc_mod(const QString& Value)
             return m.result;
     return 99;
 }
-
-}  // namespace zorvdb

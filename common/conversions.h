@@ -6,7 +6,7 @@
 
 // Conversions of the contract document's values into what the ZORV database stores. Every
 // value that cannot be read as required is an AppError naming the value; nothing is guessed.
-namespace zorvdb {
+// Below the web and the database layers alike: both read and write these values.
 
 // An element value of the contract document: its text, or nullopt when the element is empty.
 using ElementValue = std::optional<QString>;
@@ -36,5 +36,3 @@ double summValue(const ElementValue& value, const QString& what = QString());
 // The procurement-method code as PROTOCOLSALETYPE: matched without regard to case, untrimmed;
 // 99 for anything else.
 int get_ib_loc_mod(const QString& Value);
-
-}  // namespace zorvdb
