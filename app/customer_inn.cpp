@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kIdKey = QStringLiteral("ID");
+const QString kIdKey = settingKey(ProgramSetting::Id);
 
 QString storedProposal()
 {
