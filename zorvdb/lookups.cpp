@@ -103,6 +103,13 @@ void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const Elem
 void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
                         int& status)
 {
+    get_ib_AGENTFACIAL(dict, agn_ref, facial, Converted<CodeKey>::of([&] { return facialKey(facial); }), ls_ref,
+                       status);
+}
+
+void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial,
+                        const Converted<CodeKey>& key, Reference& ls_ref, int& status)
+{
     status = kFacialFound;
     dict.sqlClear();
     if (!facial) {
@@ -111,20 +118,43 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
     }
     if (!agn_ref)
         throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 нельзя проверить").arg(*facial));
-    if (!fitsWin1251(*facial)) {
+    const CodeKey& account = key.get();
+    if (!account) {
         status = kFacialNone;
         return;
     }
     dict.setSql({QStringLiteral("select A.id acc_id"), QStringLiteral(" from facialacc_cls A"),
                  QStringLiteral(" where A.org_ref = :agn"), QStringLiteral(" and A.ID = :facial")});
     dict.setParam(QStringLiteral("agn"), *agn_ref);
-    dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
+    dict.setParam(QStringLiteral("facial"), *account);
     dict.openLookup();
     const int rows = dict.rowCount();
     if (rows == 0)
         status = kFacialNone;
     else if (rows == 1)
         ls_ref = dict.field(QStringLiteral("acc_id")).toInt64();
+}
+
+CodeKey facialKey(const ElementValue& facial)
+{
+    if (!facial || !fitsWin1251(*facial))
+        return std::nullopt;
+    return Value(qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
+}
+
+void openCodeLookup(Query& dict, const char* table, const Value& code)
+{
+    dict.setSql(QStringLiteral("select ID from %1 where CODE = :code").arg(QLatin1String(table)));
+    dict.setParam(QStringLiteral("code"), code);
+    dict.openLookup();
+}
+
+bool lookUpCode(Query& dict, const char* table, const CodeKey& code, qint64& id)
+{
+    if (!code)
+        return false;
+    openCodeLookup(dict, table, *code);
+    return singleRowId(dict, QStringLiteral("ID"), id);
 }
 
 bool singleRowId(Query& dict, const QString& column, qint64& id)
