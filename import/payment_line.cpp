@@ -52,7 +52,10 @@ PaymentLine readPaymentLine(const ContractReader& line)
         return LineCode{*code, textKey(QString(*code).remove(u'.'))};
     });
     v.custLs = Converted<ElementValue>::of([&] { return line.value("CUST_LS"); });
-    v.custLsKey = Converted<CodeKey>::of([&] { return zorvdb::facialKey(v.custLs.get()); });
+    v.custLsKey = Converted<CodeKey>::of([&] {
+        const ElementValue& account = v.custLs.get();
+        return account ? intKey(*account, QStringLiteral("лицевой счет")) : std::nullopt;
+    });
     v.sums = Converted<LineSums>::of([&] {
         ElementValue months[12], quarters[4];
         for (int m = 0; m < 12; ++m)

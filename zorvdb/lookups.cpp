@@ -100,13 +100,6 @@ void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const Elem
     agentLookup(dict, inn, kpp, facial, true, agn_ref, acc_ref, status);
 }
 
-void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
-                        int& status)
-{
-    get_ib_AGENTFACIAL(dict, agn_ref, facial, Converted<CodeKey>::of([&] { return facialKey(facial); }), ls_ref,
-                       status);
-}
-
 void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial,
                         const Converted<CodeKey>& key, Reference& ls_ref, int& status)
 {
@@ -133,13 +126,6 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
         status = kFacialNone;
     else if (rows == 1)
         ls_ref = dict.field(QStringLiteral("acc_id")).toInt64();
-}
-
-CodeKey facialKey(const ElementValue& facial)
-{
-    if (!facial || !fitsWin1251(*facial))
-        return std::nullopt;
-    return Value(qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
 }
 
 void openCodeLookup(Query& dict, const char* table, const Value& code)

@@ -57,17 +57,12 @@ void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const Elem
                                 const ElementValue& facial, Reference& agn_ref, Reference& acc_ref,
                                 int& status);
 
-// A personal account of a known organisation. At least one row: status 0, and ls_ref is set
-// only when there is exactly one.
-void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
-                        int& status);
-// The same with the account's key converted beforehand (facialKey): its error, if any, is thrown
-// where the conversion stood, after the checks of an empty account and an unknown organisation.
+// A personal account of a known organisation: its text, and its key converted beforehand (an
+// integer), whose error, if any, is thrown only after an empty account and an unknown
+// organisation were told. At least one row: status 0, and ls_ref is set only when there is
+// exactly one.
 void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial,
                         const Converted<CodeKey>& key, Reference& ls_ref, int& status);
-// A personal account as get_ib_AGENTFACIAL compares it: an integer; nullopt when it is empty or
-// holds a character that WIN1251 cannot hold. Any other text is an AppError.
-CodeKey facialKey(const ElementValue& facial);
 
 // Rows of the dictionary query's open result, counted; when there is exactly one, `id` gets its
 // column `column`. Used by every look-up that wants a single row.
