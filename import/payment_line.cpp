@@ -2,10 +2,9 @@
 
 #include "common/conversions.h"
 #include "import/contract_reader.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 using zorvdb::CodeKey;
-using zorvdb::fitsWin1251;
 using zorvdb::Value;
 
 namespace {

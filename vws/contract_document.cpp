@@ -1,13 +1,10 @@
 #include "vws/contract_document.h"
 
 #include "common/app_error.h"
-#include "grids/grid_model.h"
-#include "grids/grid_operations.h"
 #include "vws/base64.h"
 #include "vws/doc_reader.h"
 #include "vws/utf8_repair.h"
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -28,18 +25,6 @@ void freeForPugi(char* p)
         pugi::get_memory_deallocation_function()(p);
 }
 
-struct ShownElement {
-    const char* name;
-    int column;
-};
-
-constexpr std::array<ShownElement, 5> kShownElements{{
-    {"DOC_NUMBER", 0},
-    {"DOC_DATE", 1},
-    {"DOC_SUMM", 2},
-    {"SUPP_CODE", 3},
-    {"DOC_SUBJ", 4},
-}};
 
 // The document's readers walk the children of the root, MESSAGE, the contract list, the
 // contracts, SPECS and the lines, where a text child counts like any other child; they read
@@ -146,21 +131,4 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     // Contracts after a second root element would otherwise be lost without a word.
     refuseFaultyParse(doc, result, std::string_view(buffer, size), QStringLiteral(" in the contract document"), false);
     restoreTextNodes(doc.document_element());
-}
-
-void appendContractRows(GridModel& grid, pugi::xml_node contractList)
-{
-    for (pugi::xml_node contract : contractList.children()) {
-        const int row = grid.appendRow();
-        grid.setCell(kContractIdColumn, row, asText(attrValue(contract, "ID"), "ID"));
-        for (pugi::xml_node field : contract.children()) {
-            const char* name = field.name();
-            for (const ShownElement& shown : kShownElements) {
-                if (std::strcmp(name, shown.name) == 0) {
-                    grid.setCell(shown.column, row, asText(valueOf(field), shown.name));
-                    break;
-                }
-            }
-        }
-    }
 }
