@@ -1,6 +1,7 @@
 #include "common/conversions.h"
 
 #include "common/app_error.h"
+#include "common/win1251.h"
 
 #include <QDate>
 #include <QLocale>
@@ -140,4 +141,14 @@ int get_ib_loc_mod(const QString& Value)
         if (Value.compare(QLatin1String(m.code), Qt::CaseInsensitive) == 0)
             return m.result;
     return 99;
+}
+
+std::optional<QString> textCode(const QString& code)
+{
+    return fitsWin1251(code) ? std::optional<QString>(code) : std::nullopt;
+}
+
+std::optional<qint32> intCode(const QString& code, const QString& what)
+{
+    return fitsWin1251(code) ? std::optional<qint32>(decimalInt32(code, what)) : std::nullopt;
 }

@@ -36,3 +36,11 @@ double summValue(const ElementValue& value, const QString& what = QString());
 // The procurement-method code as PROTOCOLSALETYPE: matched without regard to case, untrimmed;
 // 99 for anything else.
 int get_ib_loc_mod(const QString& Value);
+
+// A code of the document as a look-up asks the ZORV database for it: nullopt for one with a
+// character that WIN1251 cannot hold, which no row holds, so that it is found nowhere and asked
+// nowhere.
+std::optional<QString> textCode(const QString& code);
+// An integer code likewise; one that WIN1251 can hold but that is no decimal integer is an
+// AppError naming `what`.
+std::optional<qint32> intCode(const QString& code, const QString& what);

@@ -2,58 +2,40 @@
 
 #include "common/conversions.h"
 #include "import/contract_reader.h"
-#include "common/win1251.h"
 
 using zorvdb::CodeKey;
-using zorvdb::Value;
-
-namespace {
-
-// A code the code page cannot hold is in no table: its look-up finds nothing and asks nothing.
-CodeKey textKey(const QString& code)
-{
-    return fitsWin1251(code) ? CodeKey(code) : std::nullopt;
-}
-
-// An integer code; one with a character the code page cannot hold is in no table either.
-CodeKey intKey(const QString& code, const QString& what)
-{
-    return fitsWin1251(code) ? CodeKey(Value(qint64(decimalInt32(code, what)))) : std::nullopt;
-}
-
-}  // namespace
 
 PaymentLine readPaymentLine(const ContractReader& line)
 {
     PaymentLine v;
     v.dirrecip = Converted<LineCode>::of([&] {
         const QString code = line.text("DIRRECIP");
-        return LineCode{code, intKey(code, QStringLiteral("DIRRECIP"))};
+        return LineCode{code, intCode(code, QStringLiteral("DIRRECIP"))};
     });
     v.funclass = Converted<qint32>::of([&] { return decimalInt32(line.text("FUNCLASS"), QStringLiteral("FUNCLASS")); });
     v.purpArticle = Converted<LineCode>::of([&] {
         const QString code = line.text("PURPARTICLE");
-        return LineCode{code, textKey(code)};
+        return LineCode{code, textCode(code)};
     });
     v.expType = Converted<LineCode>::of([&] {
         const QString code = line.text("EXPTYPE");
-        return LineCode{code, intKey(code, QStringLiteral("EXPTYPE"))};
+        return LineCode{code, intCode(code, QStringLiteral("EXPTYPE"))};
     });
     v.econClass = Converted<LineCode>::of([&] {
         const QString code = line.text("ECONCLASS");
-        return LineCode{code, textKey(code)};
+        return LineCode{code, textCode(code)};
     });
     v.bfPurpCode = Converted<std::optional<LineCode>>::of([&]() -> std::optional<LineCode> {
         const ElementValue code = line.value("BFPURPCODE");
         if (!code)
             return std::nullopt;
         // Looked up without its dots.
-        return LineCode{*code, textKey(QString(*code).remove(u'.'))};
+        return LineCode{*code, textCode(QString(*code).remove(u'.'))};
     });
     v.custLs = Converted<ElementValue>::of([&] { return line.value("CUST_LS"); });
     v.custLsKey = Converted<CodeKey>::of([&] {
         const ElementValue& account = v.custLs.get();
-        return account ? intKey(*account, QStringLiteral("лицевой счет")) : std::nullopt;
+        return account ? intCode(*account, QStringLiteral("лицевой счет")) : std::nullopt;
     });
     v.sums = Converted<LineSums>::of([&] {
         ElementValue months[12], quarters[4];
