@@ -24,8 +24,8 @@ void resolveParties(zorvdb::Query& dict, const ContractReader& contract, int yea
 
 // "ИНН <inn>[ КПП <kpp>] <account label> <account>": what a log entry names when an
 // organisation is not found, or found more than once.
-QString partyDetail(const zorvdb::ElementValue& inn, const zorvdb::ElementValue& kpp, const QString& accountLabel,
-                    const zorvdb::ElementValue& account);
+QString partyDetail(const ElementValue& inn, const ElementValue& kpp, const QString& accountLabel,
+                    const ElementValue& account);
 
 // "ст. 93 ч. 1 п. " + point + " №44-ФЗ от 05.04.2013г.": the PROTOCOLREASON name of a point.
 QString protocolReasonName(const QString& point);
