@@ -5,6 +5,7 @@
 #include "common/program_settings.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
+#include "zorvdb/transaction.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kIdKey = QStringLiteral("ID");
+const QString kIdKey = settingKey(ProgramSetting::Id);
 
 QString storedProposal()
 {
@@ -74,8 +75,10 @@ bool agreementsNameCustomer(zorvdb::Query& dict, qint64 inn)
 }
 
 // Runs a statement off the window's thread: a server that hangs holds only the busy window,
-// whose «Отмена» drops the connection.
-void runStatement(BusyWait& wait, zorvdb::Database* db, const std::function<void()>& statement)
+// whose «Отмена» drops the connection. The statement's transaction ends with it: the program
+// then waits for the user, and a snapshot kept open meanwhile would keep the server from
+// collecting garbage for everybody.
+void runStatement(BusyWait& wait, zorvdb::Database* db, zorvdb::Query& dict, const std::function<void()>& statement)
 {
     wait.run(QStringLiteral("Поиск ИНН заказчика в БД ЗОРВ…"), [&](WaitSignal& signal) {
         if (signal.cancelled())
@@ -84,8 +87,10 @@ void runStatement(BusyWait& wait, zorvdb::Database* db, const std::function<void
             signal.setWakeUp([db] { db->cancelOperation(true); });
         try {
             statement();
+            dict.transaction().commit();
         } catch (const std::exception&) {
             signal.setWakeUp({});
+            dict.transaction().rollbackQuietly();
             if (signal.cancelled())
                 throw OperationCancelled();
             throw;
@@ -103,7 +108,7 @@ void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& con
 
     QString singleInn;
     int customers = 0;
-    runStatement(wait, db, [&] { customers = countDistinctCustomers(dict, singleInn); });
+    runStatement(wait, db, dict, [&] { customers = countDistinctCustomers(dict, singleInn); });
 
     QString inn;
     std::optional<qint64> typed;
@@ -122,7 +127,7 @@ void SettleCustomerInn(zorvdb::Query& dict, ModalBoxes& boxes, MainControls& con
         }
         bool named = true;
         if (customers != 0)
-            runStatement(wait, db, [&] { named = agreementsNameCustomer(dict, *value); });
+            runStatement(wait, db, dict, [&] { named = agreementsNameCustomer(dict, *value); });
         if (!named) {
             boxes.error(QStringLiteral("В БД ЗОРВ не найдены контракты заказчика с ИНН ") + answer);
             continue;

@@ -35,9 +35,7 @@ bool tryConnect(zorvdb::Database& db, const QString& name, BusyWait& wait)
 
 int dbConnectTimeoutSeconds()
 {
-    bool ok = false;
-    const int seconds = openProgramSettings()->value(QStringLiteral("DbConnectTimeout")).toInt(&ok);
-    return ok && seconds > 0 ? seconds : zorvdb::Database::kDefaultConnectTimeoutSeconds;
+    return readSetting(*openProgramSettings(), ProgramSetting::DbConnectTimeout);
 }
 
 void LocateZorvDatabase(zorvdb::Database& db, ZorvLocation& where, ModalBoxes& boxes, int year, BusyWait& wait)

@@ -26,6 +26,28 @@ std::unique_ptr<QSettings> openProgramSettings()
 #endif
 }
 
+QString settingKey(const TextSetting& setting)
+{
+    return QString::fromLatin1(setting.name);
+}
+
+QString settingKey(const SecondsSetting& setting)
+{
+    return QString::fromLatin1(setting.name);
+}
+
+QString readSetting(const QSettings& settings, const TextSetting& setting)
+{
+    return settings.value(settingKey(setting), QString::fromUtf8(setting.defaultValue)).toString();
+}
+
+int readSetting(const QSettings& settings, const SecondsSetting& setting)
+{
+    bool ok = false;
+    const int seconds = settings.value(settingKey(setting)).toInt(&ok);
+    return ok && seconds > 0 ? seconds : setting.defaultValue;
+}
+
 void setProgramSettingsFile(const QString& iniPath)
 {
     overrideFile() = iniPath;

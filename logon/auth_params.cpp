@@ -6,8 +6,8 @@
 #include <QSettings>
 
 namespace {
-const QString usernameKey = QStringLiteral("Username");
-const QString passwordKey = QStringLiteral("Password");
+const QString usernameKey = settingKey(ProgramSetting::Username);
+const QString passwordKey = settingKey(ProgramSetting::Password);
 
 WrapRandom& customRandom()
 {

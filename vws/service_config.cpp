@@ -29,10 +29,10 @@ ServiceConfig ServiceConfig::fromSettings()
 {
     const auto settings = openProgramSettings();
     ServiceConfig config;
-    config.host = settings->value(QStringLiteral("ServiceHost")).toString().trimmed();
+    config.host = readSetting(*settings, ProgramSetting::ServiceHost).trimmed();
     if (config.host.isEmpty())
         config.host = QString::fromLatin1(kDefaultServiceHost);
-    config.caFile = settings->value(QStringLiteral("CaFile")).toString().trimmed();
+    config.caFile = readSetting(*settings, ProgramSetting::CaFile).trimmed();
     if (!isValidServiceHost(config.host))
         throw AppError(QStringLiteral("The ServiceHost setting \"%1\" is not a host name with an optional port")
                            .arg(config.host));

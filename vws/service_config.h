@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/program_settings.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,7 @@
 //                "10.0.0.5:8443"); default kDefaultServiceHost
 //   CaFile       optional PEM bundle trusted instead of the system's certificate store
 struct ServiceConfig {
-    static constexpr const char* kDefaultServiceHost = "vws.ravensk.local";
+    static constexpr const char* kDefaultServiceHost = ProgramSetting::ServiceHost.defaultValue;
 
     QString host;
     QString caFile;

@@ -37,6 +37,8 @@ public:
     // Adds one line; the lines are joined with "\n".
     void sqlAdd(const QString& line);
     QString sql() const { return sql_; }
+    // The transaction the query runs in (the connection's one).
+    Transaction& transaction() const { return tra_; }
 
     // By :name, without regard to case; a null Value binds SQL NULL. A name the text does not
     // hold is a DbError. Every parameter must be set before open/execSQL (DbError otherwise).

@@ -32,6 +32,9 @@ public:
     void commit();
     // A failed rollback throws DbError; the transaction is gone either way.
     void rollback();
+    // A rollback whose failure is of no interest: the server undoes a transaction it cannot
+    // finish, and the handle is gone either way.
+    void rollbackQuietly() noexcept;
 
 private:
     friend class Database;
@@ -45,7 +48,6 @@ private:
     };
 
     Firebird::ITransaction* handle();  // starts the transaction when none is active
-    void rollbackQuietly() noexcept;   // for close and destruction
     void ended() noexcept;             // the transaction is gone: so are its look-ups
     void forget() noexcept { db_ = nullptr; }
 
