@@ -1,4 +1,5 @@
 #include "app/application_setup.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
@@ -8,7 +9,6 @@
 #include "common/busy_window.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
-#include "vws/data_module.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,8 +1,9 @@
 #include "app/main_logic.h"
 
+#include "app/contracts_refresh.h"
 #include "app/customer_inn.h"
-#include "common/app_title.h"
 #include "common/app_error.h"
+#include "common/app_title.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
@@ -12,8 +13,6 @@
 #include "import/journal_settle.h"
 #include "import/transfer_context.h"
 #include "zorvdb/conversions.h"
-#include "vws/contracts_query.h"
-#include "vws/data_module.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -129,7 +128,7 @@ void MainLogic::ContractsUpdateBtnClick()
     // reading up.
     startReadingAgreements();
     try {
-        ::ContractsUpdateBtnClick(dm_, contractsGrid, controls);
+        refreshContracts(dm_, boxes_, contractsGrid, controls);
     } catch (...) {
         alreadyInZorv_.abandonReading();
         throw;
@@ -286,8 +285,8 @@ private:
 void MainLogic::ContractImportClick()
 {
     StoppableProgress progress(progress_, stopRequested_);
-    TransferContext context{dm_,       contractsGrid, logGrid,  successCnt, failCnt,
-                            failure,   controls,      boxes_,
+    TransferContext context{dm_,       dm_.XMLDocumentVWS, contractsGrid, logGrid,  successCnt,
+                            failCnt,   failure,            controls,      boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
                             &progress,    &journal,      prompt_.logonUserName()};
     context.presence = &presence;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "app/data_module.h"
 #include "app/zorv_location.h"
 #include "common/main_controls.h"
 #include "grids/contract_presence.h"
 #include "grids/grid_model.h"
 #include "grids/import_log.h"
-#include "import/transfer_journal.h"
 #include "import/already_in_zorv.h"
+#include "import/transfer_journal.h"
 #include "logon/logon_prompt.h"
 #include "logon/session_controls.h"
 #include "logon/session_service.h"
-#include "vws/data_module.h"
 
 #include <chrono>
 #include <functional>

@@ -2,15 +2,17 @@
 // base64 decoding, parsing the contract document, filling the contracts grid; and the process's
 // peak memory. Prints milliseconds per stage (best of several rounds) and megabytes.
 // Usage: contracts_bench [contracts] [rounds]
+#include "app/contracts_refresh.h"
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
+#include "tests/support/prepared_answer.h"
 #include "vws/contract_document.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
+#include "vws/vws_client.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,15 +37,16 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
     bench::SilentBoxes boxes;
-    TDataModule1 dm(boxes);
+    auto transport = std::make_unique<PreparedAnswer>();
+    PreparedAnswer& arrived = *transport;
+    VwsClient dm(boxes, std::move(transport));
     qint64 documentBytes = 0;
-    const QString answer = QString::fromUtf8(bench::contractsAnswer(contracts, documentBytes));
+    const QByteArray answer = bench::contractsAnswer(contracts, documentBytes);
     const double baseline = peakMegabytes();
 
     GridModel grid(QStringLiteral("ContractsGrid"));
     GridUpdate(grid, 2);
     MainControls controls;
-    dm.RESTResponseVWS.Content = answer;
 
     // The stages one by one, as ProcessContractsResponse runs them. The first round meets
     // memory that the process has never touched, as the program does when an answer arrives.
@@ -53,7 +56,9 @@ int main(int argc, char** argv)
     auto runStages = [&] {
         Stages t;
         DeleteAllRows(grid);
-        t.answer = millisecondsOf([&] { dm.VWSRequestPostAfterExecute(); });
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
+        arrived.body = answer;
+        t.answer = millisecondsOf([&] { dm.DoRequest(); });
         const pugi::xml_node value = dm.XMLDocumentVWS.document_element()
                                          .child("XPAYLOAD").child("XARGUMENTS").child("XARGUMENT").child("VALUE");
         ContractDocumentBytes bytes;
@@ -72,13 +77,15 @@ int main(int argc, char** argv)
                 std::min(best.grid, t.grid)};
     }
 
-    // The whole processing through the module's own operation.
+    // The whole processing through the client's own operations, applied as the window does.
     double bestTotal = 1e18;
     for (int round = 0; round < rounds; ++round) {
         DeleteAllRows(grid);
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
+        arrived.body = answer;
         bestTotal = std::min(bestTotal, millisecondsOf([&] {
-            dm.VWSRequestPostAfterExecute();
-            dm.ProcessContractsResponse(grid, controls);
+            dm.DoRequest();
+            applyContractsOutcome(dm.ProcessContractsResponse(), boxes, grid, controls);
         }));
     }
     if (grid.dataRowCount() != contracts || !controls.contractImportEnabled) {

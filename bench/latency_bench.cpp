@@ -6,6 +6,7 @@
 // statement that caused them. Statements are prepared by a warm-up contract first, so the
 // figures are those of a run in full swing.
 // Usage: latency_bench [contracts per cell]
+#include "app/data_module.h"
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
@@ -16,7 +17,6 @@
 #include "grids/row_marks.h"
 #include "import/contract_import.h"
 #include "tcp_proxy.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
@@ -139,7 +139,7 @@ public:
         grid_.clearDataRows();
         bench::tagContracts(grid_, nextId_, contracts);
         nextId_ += contracts;
-        TransferContext ctx{dm_, grid_, log_, success_, fail_, failure_, controls_, boxes_,
+        TransferContext ctx{dm_, dm_.XMLDocumentVWS, grid_, log_, success_, fail_, failure_, controls_, boxes_,
                             [this](int) {
                                 if (!dm_.ZORVDatabase.connected()) {
                                     dm_.ZORVDatabase.setDatabaseName(name_);

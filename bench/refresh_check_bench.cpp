@@ -12,15 +12,15 @@
 // does in the background competes with the refresh for the processor; the rounds are many
 // because that makes single figures swing.
 // Usage: refresh_check_bench [contracts] [agreements] [rounds]
+#include "app/contracts_refresh.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
-#include "bench_contracts.h"
 #include "bench_agreements.h"
+#include "bench_contracts.h"
 #include "bench_support.h"
 #include "fake_vws_test_env.h"
 #include "grids/grid_operations.h"
-#include "vws/contracts_query.h"
-#include "vws/data_module.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         int found = 0;
         for (int round = 0; round <= rounds; ++round) {
             const double plainMs = bench::millisecondsOf(
-                [&] { ::ContractsUpdateBtnClick(dataModule, logic.contractsGrid, logic.controls); });
+                [&] { refreshContracts(dataModule, boxes, logic.contractsGrid, logic.controls); });
             requireRefreshed(logic, boxes, contracts);
             const double checkedMs = bench::millisecondsOf([&] { logic.ContractsUpdateBtnClick(); });
             requireRefreshed(logic, boxes, contracts);

@@ -1,18 +1,19 @@
 // Peak resident memory of a refresh of the contracts grid: the answer to the contracts query
 // arrives as the transport hands it over (its bytes, as received), and the module's own refresh
-// (ContractsUpdateBtnClick: loading the answer, decoding and parsing the contract document,
+// (refreshContracts: loading the answer, decoding and parsing the contract document,
 // filling the grid) runs on it. Each size runs in a process of its own, one after the other, so
 // that each peak is that refresh's own; the answer is built in pieces beforehand, so building it
 // never holds more than the answer itself. Prints the peaks next to the goals.
 // Usage: refresh_memory_bench [contracts ...]      (default 10000 50000 100000)
+#include "app/contracts_refresh.h"
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "vws/contracts_query.h"
-#include "vws/data_module.h"
+#include "tests/support/prepared_answer.h"
+#include "vws/vws_client.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -28,25 +29,6 @@ namespace {
 
 using bench::peakMegabytes;
 
-// Hands over the answer it was given, once, as a transport hands over what it received.
-class PreparedAnswer : public HttpTransport {
-public:
-    explicit PreparedAnswer(QByteArray body) : body_(std::move(body)) {}
-    HttpAnswer post(const HttpPost&, WaitSignal&) override
-    {
-        HttpAnswer a;
-        a.status = 200;
-        a.statusLine = "HTTP/1.1 200 OK";
-        a.contentType = "application/xml; charset=utf-8";
-        a.body = std::move(body_);
-        body_ = QByteArray();
-        return a;
-    }
-
-private:
-    QByteArray body_;
-};
-
 // One refresh in this process; prints "<contracts> <answer MB> <before MB> <peak MB> <seconds>".
 int refreshOnce(int contracts)
 {
@@ -54,7 +36,7 @@ int refreshOnce(int contracts)
     QByteArray answer = bench::contractsAnswer(contracts, documentBytes);
     const qint64 answerBytes = answer.size();
     bench::SilentBoxes boxes;
-    TDataModule1 dm(boxes, std::make_unique<PreparedAnswer>(std::move(answer)));
+    VwsClient dm(boxes, std::make_unique<PreparedAnswer>(std::move(answer)));
     answer = QByteArray();
     GridModel grid(QStringLiteral("ContractsGrid"));
     GridUpdate(grid, 2);
@@ -64,7 +46,7 @@ int refreshOnce(int contracts)
     controls.customerInn = QStringLiteral("7701234567");
     const double before = peakMegabytes();
     const auto start = std::chrono::steady_clock::now();
-    ContractsUpdateBtnClick(dm, grid, controls);
+    refreshContracts(dm, boxes, grid, controls);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (grid.dataRowCount() != contracts) {
         std::fprintf(stderr, "refresh_memory_bench: %d rows instead of %d\n", grid.dataRowCount(), contracts);

@@ -6,10 +6,12 @@
 // The machine is shared, so each side runs several rounds, alternating, on fresh databases, and
 // the best round counts; the client's own CPU time is printed beside it.
 // Usage: transfer_bench [contracts] [lines] [rounds]
+#include "app/data_module.h"
 #include "bench_contracts.h"
 #include "bench_support.h"
 #include "common/main_controls.h"
 #include "common/modal_boxes.h"
+#include "common/win1251.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
@@ -18,12 +20,10 @@
 #include "import/contract_import.h"
 #include "import/contract_parties.h"
 #include "import/payment_schedule.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/fb_api.h"
 #include "zorvdb/param_rewriter.h"
 #include "zorvdb/prepared_statement.h"
-#include "zorvdb/win1251.h"
 
 #include <ibase.h>
 
@@ -70,7 +70,7 @@ double programSeconds(const QString& file, int contracts, int lines, double& cpu
     MainControls controls;
     controls.contractYearItems = {QString::number(kYear)};
     controls.contractYearIndex = 0;
-    TransferContext ctx{dm, grid, log, success, fail, failure, controls, boxes,
+    TransferContext ctx{dm, dm.XMLDocumentVWS, grid, log, success, fail, failure, controls, boxes,
                         [&](int) {
                             dm.ZORVDatabase.close();
                             dm.ZORVDatabase.setDatabaseName(kServer.databaseName(file));

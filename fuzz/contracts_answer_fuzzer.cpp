@@ -4,12 +4,14 @@
 // Input: an even first byte (or none) means the rest is the answer as the service sent it; an
 // odd first byte means the rest is a contract document, carried in base64 inside an accepted
 // answer, so that the fuzzer reaches the inner document directly.
+#include "app/contracts_refresh.h"
 #include "common/app_error.h"
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
 #include "silent_boxes.h"
-#include "vws/data_module.h"
+#include "tests/support/prepared_answer.h"
+#include "vws/vws_client.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,7 +32,8 @@ QByteArray carried(const QByteArray& document)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentBoxes boxes;
-    static TDataModule1 dm(boxes);
+    static PreparedAnswer* arrived = new PreparedAnswer;
+    static VwsClient dm(boxes, std::unique_ptr<HttpTransport>(arrived));
 
     const bool wrapped = size > 0 && (data[0] & 1);
     QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -42,9 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GridUpdate(grid, 2);
     MainControls controls;
     try {
-        dm.RESTResponseVWS.Content = QString::fromUtf8(answer);
-        dm.VWSRequestPostAfterExecute();
-        dm.ProcessContractsResponse(grid, controls);
+        dm.CreateContractsRequest(QStringLiteral("2024"), QStringLiteral("7701234567"));
+        arrived->body = answer;
+        dm.DoRequest();
+        applyContractsOutcome(dm.ProcessContractsResponse(), boxes, grid, controls);
     } catch (const AppError&) {
         // A refused or malformed answer: the general error box would show it.
     }

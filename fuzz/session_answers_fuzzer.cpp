@@ -1,8 +1,10 @@
-// libFuzzer target over the logon and logoff answers: the answer's text loaded into the
-// module document, then ProcessLogonResponse and, on the same answer, ProcessLogoutResponse.
+// libFuzzer target over the logon and logoff answers: the answer loaded into the module
+// document as DoRequest loads what arrives, then ProcessLogonResponse and, on the same answer,
+// ProcessLogoutResponse.
 #include "common/app_error.h"
 #include "silent_boxes.h"
-#include "vws/data_module.h"
+#include "tests/support/prepared_answer.h"
+#include "vws/vws_client.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,14 +17,15 @@ namespace {
 
 const QString kPrior = QStringLiteral("PRIOR");
 
-// Loads the answer and runs one processor; true when it ran to its end.
-template <typename Process>
-bool answer(TDataModule1& dm, const QString& text, Process process)
+// Builds a request, loads the answer to it and runs one processor; true when it ran to its end.
+template <typename Request, typename Process>
+bool answer(VwsClient& dm, PreparedAnswer& arrived, const QByteArray& text, Request request, Process process)
 {
     dm.SESSION_ID = kPrior;
     try {
-        dm.RESTResponseVWS.Content = text;
-        dm.VWSRequestPostAfterExecute();
+        request();
+        arrived.body = text;
+        dm.DoRequest();
         process();
         return true;
     } catch (const AppError&) {
@@ -38,12 +41,16 @@ bool answer(TDataModule1& dm, const QString& text, Process process)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static SilentBoxes boxes;
-    static TDataModule1 dm(boxes);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    static PreparedAnswer* arrived = new PreparedAnswer;
+    static VwsClient dm(boxes, std::unique_ptr<HttpTransport>(arrived));
+    const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    answer(dm, text, [&] { dm.ProcessLogonResponse(); });
+    answer(
+        dm, *arrived, text, [&] { dm.CreateLoginRequest(QStringLiteral("U"), QStringLiteral("P")); },
+        [&] { dm.ProcessLogonResponse(); });
 
-    const bool loggedOff = answer(dm, text, [&] { dm.ProcessLogoutResponse(); });
+    const bool loggedOff =
+        answer(dm, *arrived, text, [&] { dm.CreateLogoutRequest(); }, [&] { dm.ProcessLogoutResponse(); });
     const bool empty = !dm.XMLDocumentVWS.document_element();
     if (loggedOff && !empty && !dm.SESSION_ID.isEmpty())
         std::abort();  // a logoff that ran forgets the session, whatever the service said

@@ -4,7 +4,7 @@
 // the database, the same bytes as WIN1251.
 #include "common/app_error.h"
 #include "zorvdb/conversions.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <QByteArray>
 #include <QString>
@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the program writes comes back the same when read, and every byte read from the
     // database goes back unchanged.
     try {
-        const QByteArray written = zorvdb::toWin1251(text);
-        check(zorvdb::fromWin1251(written.constData(), written.size()) == text);
+        const QByteArray written = toWin1251(text);
+        check(fromWin1251(written.constData(), written.size()) == text);
     } catch (const AppError& e) {
         check(QString::fromUtf8(e.what()).contains(QStringLiteral("WIN1251")));
     }
-    const QString read = zorvdb::fromWin1251(bytes, qsizetype(size));
-    check(zorvdb::toWin1251(read) == QByteArray(bytes, qsizetype(size)));
+    const QString read = fromWin1251(bytes, qsizetype(size));
+    check(toWin1251(read) == QByteArray(bytes, qsizetype(size)));
     return 0;
 }

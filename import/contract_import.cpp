@@ -11,12 +11,12 @@
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
 #include "import/customer_lock.h"
-#include "import/journal_settle.h"
 #include "import/insert_guard.h"
+#include "import/journal_settle.h"
 #include "import/payment_schedule.h"
 #include "import/transfer_journal.h"
-#include "vws/data_module.h"
 #include "zorvdb/db_error.h"
+#include "zorvdb/zorv_session.h"
 
 #include <algorithm>
 #include <exception>
@@ -90,14 +90,14 @@ public:
     // writeFound: what the user answered for contracts already in the database; it also holds
     // for one that another program writes while this run goes.
     TransferRun(TransferContext& ctx, int year, bool writeFound)
-        : ctx_(ctx), dm_(ctx.dataModule), year_(year), writeFound_(writeFound)
+        : ctx_(ctx), dm_(ctx.zorv), year_(year), writeFound_(writeFound)
     {
     }
 
     void run(const std::vector<int>& taggedRows)
     {
         try {
-            const ContractIndex contracts(contractList(dm_.XMLDocumentVWS));
+            const ContractIndex contracts(contractList(ctx_.contractDocument));
             const int total = int(taggedRows.size());
             for (int k = 0; k < total; ++k) {
                 const int row = taggedRows[size_t(k)];
@@ -354,7 +354,7 @@ private:
     }
 
     TransferContext& ctx_;
-    TDataModule1& dm_;
+    ZorvSession& dm_;
     const int year_;
     const bool writeFound_;
     ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
@@ -460,7 +460,7 @@ void ContractImportClick(TransferContext& ctx)
     ctx.successCnt.count = 0;
     ctx.failCnt.count = 0;
     if (ctx.journal) {
-        ctx.journal->beginRun(ctx.userName, year, ctx.dataModule.ZORVDatabase.databaseName());
+        ctx.journal->beginRun(ctx.userName, year, ctx.zorv.ZORVDatabase.databaseName());
         // The lines a run that ended abruptly left: their program, and its connection, are gone.
         settleJournal(*ctx.journal, year, [&ctx](const QString& databaseName, qint64 agreementId) {
             std::optional<bool> written;

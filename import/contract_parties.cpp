@@ -3,7 +3,7 @@
 #include "grids/import_log.h"
 #include "import/contract_reader.h"
 #include "zorvdb/query.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 using namespace zorvdb;
 

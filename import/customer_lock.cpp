@@ -4,7 +4,7 @@
 #include "import/contract_reader.h"
 #include "zorvdb/conversions.h"
 #include "zorvdb/query.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <exception>
 

@@ -5,7 +5,7 @@
 #include "import/insert_guard.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/query.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <array>
 

@@ -6,7 +6,6 @@
 
 #include <pugixml.hpp>
 
-class TDataModule1;
 struct FailureState;
 namespace zorvdb {
 class Query;

@@ -6,8 +6,9 @@
 
 #include <functional>
 #include <optional>
+#include <pugixml.hpp>
 
-class TDataModule1;
+struct ZorvSession;
 class GridModel;
 struct ImportCounter;
 struct FailureState;
@@ -43,10 +44,12 @@ public:
     virtual void requestStop() {}
 };
 
-// Everything the transfer reads and changes: the module with the contract document and the
-// database, both grids, the counters, the failure state, the window's controls.
+// Everything the transfer reads and changes: the ZORV session it writes through, the contract
+// document, both grids, the counters, the failure state, the window's controls.
 struct TransferContext {
-    TDataModule1& dataModule;
+    ZorvSession& zorv;
+    // The last contracts query's document (the web client's XMLDocumentVWS).
+    const pugi::xml_document& contractDocument;
     GridModel& contractsGrid;
     GridModel& logGrid;
     ImportCounter& successCnt;

@@ -2,7 +2,7 @@
 
 #include "common/app_error.h"
 #include "vws/utf8_repair.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <QList>
 #include <QStringDecoder>
@@ -40,7 +40,7 @@ QString answerBodyText(const QByteArray& body, const QByteArray& contentType)
     if (charset.isEmpty())
         return QString::fromUtf8(body);
     if (isWin1251(charset))
-        return zorvdb::fromWin1251(body.constData(), body.size());
+        return fromWin1251(body.constData(), body.size());
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid())
         throw AppError(QStringLiteral("The answer is in an unknown charset \"%1\"")

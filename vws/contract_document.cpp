@@ -1,13 +1,10 @@
 #include "vws/contract_document.h"
 
 #include "common/app_error.h"
-#include "grids/grid_model.h"
-#include "grids/grid_operations.h"
 #include "vws/base64.h"
 #include "vws/doc_reader.h"
 #include "vws/utf8_repair.h"
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -37,19 +34,6 @@ int lineOf(const char* text, std::size_t size, std::size_t offset)
             ++line;
     return line;
 }
-
-struct ShownElement {
-    const char* name;
-    int column;
-};
-
-constexpr std::array<ShownElement, 5> kShownElements{{
-    {"DOC_NUMBER", 0},
-    {"DOC_DATE", 1},
-    {"DOC_SUMM", 2},
-    {"SUPP_CODE", 3},
-    {"DOC_SUBJ", 4},
-}};
 
 // The document's readers walk the children of the root, MESSAGE, the contract list, the
 // contracts, SPECS and the lines, where a text child counts like any other child; they read
@@ -164,21 +148,4 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
         fail(fault->reason, fault->offset);
     restoreTextNodes(doc.document_element());
-}
-
-void appendContractRows(GridModel& grid, pugi::xml_node contractList)
-{
-    for (pugi::xml_node contract : contractList.children()) {
-        const int row = grid.appendRow();
-        grid.setCell(kContractIdColumn, row, asText(attrValue(contract, "ID"), "ID"));
-        for (pugi::xml_node field : contract.children()) {
-            const char* name = field.name();
-            for (const ShownElement& shown : kShownElements) {
-                if (std::strcmp(name, shown.name) == 0) {
-                    grid.setCell(shown.column, row, asText(valueOf(field), shown.name));
-                    break;
-                }
-            }
-        }
-    }
 }

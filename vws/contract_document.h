@@ -4,10 +4,8 @@
 #include <pugixml.hpp>
 #include <string_view>
 
-class GridModel;
-
-// The contract document, from the base64 text of the contracts query's answer to the rows of
-// the contracts grid.
+// The contract document, from the base64 text of the contracts query's answer to the parsed
+// document.
 //
 // The document is decoded once: the base64 bytes are UTF-8, ill-formed UTF-8 is replaced by
 // U+FFFD before parsing, and pugixml keeps the texts as UTF-8. Every reader (the grid, the
@@ -47,9 +45,3 @@ ContractDocumentBytes decodeContractDocument(std::string_view base64);
 // than XML's own is expanded. Bytes that do not parse, or hold no element, leave `doc` empty
 // and throw AppError with the parser's reason and line.
 void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes);
-
-// Appends one untagged row per child of the contract list, in document order: column 5 gets
-// the attribute ID, columns 0 to 4 DOC_NUMBER, DOC_DATE, DOC_SUMM, SUPP_CODE and DOC_SUBJ (the
-// last one of each; an absent one leaves its cell empty). A missing ID, or one of those five
-// present but empty, throws AppError; the rows appended so far stay.
-void appendContractRows(GridModel& grid, pugi::xml_node contractList);

@@ -1,13 +1,10 @@
 // The contracts query: EXEC_STORED of the contracts procedure and the processing of its answer.
 #include "vws/contracts_query.h"
 
-#include "common/main_controls.h"
-#include "grids/grid_model.h"
-#include "grids/grid_operations.h"
 #include "vws/contract_document.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
 #include "vws/envelope.h"
+#include "vws/vws_client.h"
 
 #include <cstring>
 #include <utility>
@@ -25,10 +22,14 @@ bool valueIs(pugi::xml_node element, const char* expected)
     return value && *value == QLatin1String(expected);
 }
 
-void setButtons(MainControls& controls, bool updateEnabled, bool importEnabled)
+ContractsOutcome refused(const QString& text, bool updateEnabled)
 {
-    controls.contractsUpdateBtnEnabled = updateEnabled;
-    controls.contractImportEnabled = importEnabled;
+    ContractsOutcome outcome;
+    outcome.kind = ContractsOutcome::Kind::Refused;
+    outcome.refusal = text;
+    outcome.updateEnabled = updateEnabled;
+    outcome.importEnabled = false;
+    return outcome;
 }
 
 void appendArgument(pugi::xml_node arguments, const char* name, const QString& value)
@@ -41,7 +42,7 @@ void appendArgument(pugi::xml_node arguments, const char* name, const QString& v
 
 }  // namespace
 
-void TDataModule1::CreateContractsRequest(const QString& year, const QString& inn)
+void VwsClient::CreateContractsRequest(const QString& year, const QString& inn)
 {
     pugi::xml_node payload = CreateRequestEnvelope("EXEC_STORED");
     waitText_ = QStringLiteral("Запрос контрактов ВЕЛМАР за %1 год…").arg(year);
@@ -52,11 +53,11 @@ void TDataModule1::CreateContractsRequest(const QString& year, const QString& in
     appendArgument(arguments, "SINN", inn);
 }
 
-void TDataModule1::ProcessContractsResponse(GridModel& contractsGrid, MainControls& controls)
+ContractsOutcome VwsClient::ProcessContractsResponse()
 {
     const pugi::xml_node answer = XMLDocumentVWS.document_element();
     if (!answer)
-        return;  // an empty answer, already reported
+        return ContractsOutcome{};  // an empty answer, already reported
 
     bool failed = false;
     QString errorText;
@@ -79,11 +80,8 @@ void TDataModule1::ProcessContractsResponse(GridModel& contractsGrid, MainContro
             errorText = QStringLiteral("Ошибка обработки данных #1");
         }
     }
-    if (failed) {
-        boxes_.error(errorText);
-        setButtons(controls, false, false);
-        return;
-    }
+    if (failed)
+        return refused(errorText, false);
 
     // The output arguments: the one named CB64XML carries the contract document, which takes
     // the answer's place in the module document. Without it the answer stays and is refused
@@ -91,11 +89,8 @@ void TDataModule1::ProcessContractsResponse(GridModel& contractsGrid, MainContro
     const pugi::xml_node arguments = childAt(payload, 0);
     for (pugi::xml_node argument : arguments.children()) {
         const pugi::xml_node name = searchedChild(argument, "SNAME");
-        if (!name) {
-            boxes_.error(QStringLiteral("Ошибка обработки данных #2"));
-            setButtons(controls, false, false);
-            return;
-        }
+        if (!name)
+            return refused(QStringLiteral("Ошибка обработки данных #2"), false);
         if (valueIs(name, "CB64XML")) {
             ContractDocumentBytes bytes =
                 decodeContractDocument(requiredTextBytes(searchedChild(argument, "VALUE"), "VALUE"));
@@ -120,23 +115,11 @@ void TDataModule1::ProcessContractsResponse(GridModel& contractsGrid, MainContro
             errorText = QStringLiteral("Ошибка обработки данных #3");
         }
     }
-    if (failed) {
-        boxes_.error(errorText);
-        setButtons(controls, true, false);
-        return;
-    }
+    if (failed)
+        return refused(errorText, true);
 
-    appendContractRows(contractsGrid, childAt(listHolder, 0));
-    emit contractsGrid.repaintRequested();
-    setButtons(controls, true, true);
-}
-
-void ContractsUpdateBtnClick(TDataModule1& dm, GridModel& contractsGrid, MainControls& controls)
-{
-    setButtons(controls, false, false);
-    DeleteAllRows(contractsGrid);
-    controls.contractsYear = controls.contractYearText();
-    dm.CreateContractsRequest(controls.contractsYear, controls.customerInn);
-    dm.DoRequest();
-    dm.ProcessContractsResponse(contractsGrid, controls);
+    ContractsOutcome outcome;
+    outcome.kind = ContractsOutcome::Kind::Contracts;
+    outcome.contractList = childAt(listHolder, 0);
+    return outcome;
 }

@@ -1,15 +1,28 @@
 #pragma once
 
-class GridModel;
-class TDataModule1;
-struct MainControls;
+#include <QString>
+
+#include <pugixml.hpp>
 
 // The stored procedure of the service that returns the contract document of a year and INN.
 inline constexpr const char* kContractsProcedure = "PR_VWS_CNTR4ZORV";
 
-// The refresh button's click on the contracts tab: disables the refresh and transfer buttons,
-// empties the contracts grid, then asks the service for the contracts of the year chosen in
-// the year list and the customer INN (TDataModule1::CreateContractsRequest, DoRequest,
-// ProcessContractsResponse). Errors are thrown for the general error box; the buttons then
-// stay disabled and the grid keeps the rows appended so far.
-void ContractsUpdateBtnClick(TDataModule1& dm, GridModel& contractsGrid, MainControls& controls);
+// What the answer to the contracts query says (VwsClient::ProcessContractsResponse), for the
+// layer that shows it: the window's error box, buttons and contracts grid.
+struct ContractsOutcome {
+    enum class Kind {
+        NoAnswer,   // the answer was empty: DoRequest has reported it, nothing else changes
+        Refused,    // the service or its contract document refused: `refusal` for the error box
+        Contracts,  // `contractList`, one child per contract
+    };
+    Kind kind = Kind::NoAnswer;
+
+    QString refusal;
+    // The refresh and transfer buttons' states a refusal leaves: a refusal inside the contract
+    // document came from a service that works, so another refresh may succeed.
+    bool updateEnabled = false;
+    bool importEnabled = false;
+
+    // In the client's XMLDocumentVWS; valid until its next exchange.
+    pugi::xml_node contractList;
+};

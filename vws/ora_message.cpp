@@ -1,6 +1,6 @@
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
-QString TDataModule1::OraMessage(const QString& mess)
+QString VwsClient::OraMessage(const QString& mess)
 {
     if (!mess.contains(QLatin1String("ORA-")))
         return mess;

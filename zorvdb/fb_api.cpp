@@ -1,7 +1,7 @@
 #include "zorvdb/fb_api.h"
 
 #include "zorvdb/db_error.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <QStringDecoder>
 

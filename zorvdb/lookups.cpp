@@ -2,7 +2,7 @@
 
 #include "common/app_error.h"
 #include "zorvdb/query.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 namespace zorvdb {
 

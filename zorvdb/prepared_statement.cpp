@@ -1,7 +1,7 @@
 #include "zorvdb/prepared_statement.h"
 
 #include "zorvdb/db_error.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <ibase.h>
 
@@ -78,7 +78,12 @@ PreparedStatement::PreparedStatement(IAttachment* att, ITransaction* tra, const 
                                      const QString& rewritten, int paramCount)
     : sql_(sql)
 {
-    const QByteArray bytes = toWin1251(rewritten);
+    QByteArray bytes;
+    try {
+        bytes = toWin1251(rewritten);
+    } catch (const Win1251Error& e) {
+        throw DbError(e.text());  // refused by the program itself, before the server sees it
+    }
     fb::Status st;
     stmt_ = att->prepare(st.get(), tra, unsigned(bytes.size()), bytes.constData(), 1,
                          IStatement::PREPARE_PREFETCH_METADATA);

@@ -4,7 +4,7 @@
 #include "zorvdb/fb_api.h"
 #include "zorvdb/prepared_statement.h"
 #include "zorvdb/transaction.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 namespace zorvdb {
 
@@ -127,7 +127,7 @@ std::vector<BoundArg> Query::boundArgs(StatementText& t) const
             throw DbError(QStringLiteral("Параметр «%1» не задан").arg(written), sql_);
         try {
             args.push_back(toArg(*it));
-        } catch (const DbError& e) {
+        } catch (const AppError& e) {  // a value that does not convert, or a character beyond WIN1251
             throw DbError(QStringLiteral("Параметр «%1»: %2").arg(written, e.text()), sql_);
         }
     }

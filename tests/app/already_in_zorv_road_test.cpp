@@ -1,6 +1,7 @@
 // Contracts already in the ZORV database, through the window's operations against the fake web
 // service and the real Firebird server: a transfer, a refresh that marks what was written, the
 // question before writing a contract twice, and the check against another year's database.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "cancelling_wait.h"
@@ -11,7 +12,6 @@
 #include "import/contract_reader.h"
 #include "scripted_boxes.h"
 #include "silent_listener.h"
-#include "vws/data_module.h"
 #include "zorvdb/conversions.h"
 
 #include <QSettings>

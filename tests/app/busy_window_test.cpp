@@ -2,6 +2,7 @@
 // program's title and what is awaited; the main window keeps repainting meanwhile; «Отмена»
 // ends the wait at once. With ZV_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the screen
 // is saved while each window shows.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/zorv_location.h"
@@ -12,7 +13,6 @@
 #include "logon/session_service.h"
 #include "scripted_boxes.h"
 #include "silent_listener.h"
-#include "vws/data_module.h"
 #include "vws_answers.h"
 #include "zorvdb/database.h"
 

@@ -1,11 +1,11 @@
 // Closing the main window: LOG_OUT goes out once when a session is open, its answer is never
 // examined, and the database connection is closed whatever the service does.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "cancelling_wait.h"
 #include "common/guarded.h"
 #include "fake_vws_test_env.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 #include "vws_answers.h"
 
 #include <gtest/gtest.h>

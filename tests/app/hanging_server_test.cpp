@@ -4,6 +4,7 @@
 // a close nobody gives up ends by itself within a few seconds. What the connection held
 // uncommitted is never written.
 #include "app/customer_inn.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "cancelling_wait.h"
@@ -11,7 +12,6 @@
 #include "common/program_settings.h"
 #include "fb_test_server.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"

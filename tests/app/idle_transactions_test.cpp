@@ -1,12 +1,12 @@
 // While the program waits for its user it holds no transaction on the ZORV server: a snapshot
 // kept open for hours would keep the server from collecting garbage for all its users.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "fake_vws_test_env.h"
 #include "fb_test_server.h"
 #include "grids/grid_operations.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 
 #include <gtest/gtest.h>
 

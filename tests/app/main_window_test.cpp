@@ -1,15 +1,15 @@
 // The main window as the user sees it (offscreen): controls, places, captions, initial states,
 // keyboard order and the default button.
 #include "app/application_setup.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
-#include "fake_vws_test_env.h"
 #include "common/program_settings.h"
+#include "fake_vws_test_env.h"
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 
 #include <QApplication>
 #include <QComboBox>

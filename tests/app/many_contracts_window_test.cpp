@@ -2,15 +2,15 @@
 // line, the find field, copying rows, wider columns, saving the log and the journal's note.
 #include "app/contracts_find_bar.h"
 #include "app/contracts_totals.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "common/program_settings.h"
+#include "grids/contracts_grid_view.h"
 #include "grids/grid_operations.h"
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
-#include "grids/contracts_grid_view.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 // The whole road through the window's operations, against the fake web service over HTTPS and
 // the real Firebird server: log on, fetch the year's contracts (the demo data set), tag them all,
 // transfer, read the log, log off.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "fake_vws_test_env.h"
@@ -8,7 +9,6 @@
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 
 #include <gtest/gtest.h>
 

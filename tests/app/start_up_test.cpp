@@ -1,6 +1,7 @@
 // Start-up against the real private Firebird server: finding the year's database with its
 // fallbacks, re-connecting to another year, and settling the customer INN.
 #include "app/customer_inn.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/zorv_location.h"
 #include "common/guarded.h"
@@ -10,7 +11,6 @@
 #include "grids/grid_operations.h"
 #include "import/journal_settle.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"

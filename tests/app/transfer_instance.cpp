@@ -11,13 +11,13 @@
 // bounds nothing). The settings, the journal and the database are the environment's
 // (XDG_CONFIG_HOME, XDG_DATA_HOME, FIREBIRD).
 #include "app/application_setup.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
 #include "common/busy_window.h"
 #include "grids/row_marks.h"
 #include "import/import_progress_dialog.h"
-#include "vws/data_module.h"
 
 #include <QApplication>
 #include <QDate>

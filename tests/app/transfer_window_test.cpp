@@ -1,5 +1,6 @@
 // The transfer as the window runs it (offscreen, against the private Firebird server): the boxes
 // it asks with, and the program being ended while a run goes on.
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "app/qt_modal_boxes.h"
@@ -16,7 +17,6 @@
 #include "import/transfer_context.h"
 #include "scripted_boxes.h"
 #include "tcp_proxy.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"

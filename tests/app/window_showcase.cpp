@@ -4,6 +4,7 @@
 // Usage: window_showcase <screenshot-prefix>  (saves <prefix>-contracts.png and <prefix>-log.png
 // of the whole screen, so run it under Xvfb)
 #include "app/contracts_find_bar.h"
+#include "app/data_module.h"
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "grids/grid_operations.h"
@@ -11,7 +12,6 @@
 #include "grids/row_marks.h"
 #include "grids/string_grid_view.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
 
 #include <QApplication>
 #include <QKeyEvent>

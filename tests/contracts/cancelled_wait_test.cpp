@@ -76,7 +76,7 @@ protected:
 
 TEST_F(CancelledWait, LogonKeepsNoSessionAndTheModuleStillWorks)
 {
-    DataModuleSession<TDataModule1> session(*dm);
+    DataModuleSession<VwsClient> session(*dm);
     for (Hold how : holds) {
         SCOPED_TRACE(name(how));
         dm->SESSION_ID.clear();
@@ -93,7 +93,7 @@ TEST_F(CancelledWait, LogonKeepsNoSessionAndTheModuleStillWorks)
 
 TEST_F(CancelledWait, LogoffKeepsTheSession)
 {
-    DataModuleSession<TDataModule1> session(*dm);
+    DataModuleSession<VwsClient> session(*dm);
     const QString before = dm->SESSION_ID;
     for (Hold how : holds) {
         SCOPED_TRACE(name(how));
@@ -109,7 +109,7 @@ TEST_F(CancelledWait, RefreshLeavesAnEmptyGridAndBothButtonsOff)
         SCOPED_TRACE(name(how));
         controls.contractsUpdateBtnEnabled = true;
         controls.contractImportEnabled = true;
-        EXPECT_EQ(cancelled(how, [&] { ContractsUpdateBtnClick(*dm, grid, controls); }),
+        EXPECT_EQ(cancelled(how, [&] { refreshContracts(*dm, boxes, grid, controls); }),
                   QStringLiteral("Операция отменена пользователем"));
         EXPECT_EQ(lastTexts, QStringList{QStringLiteral("Запрос контрактов ВЕЛМАР за 2025 год…")});
         EXPECT_EQ(grid.dataRowCount(), 0) << "no half-filled grid";
@@ -118,7 +118,7 @@ TEST_F(CancelledWait, RefreshLeavesAnEmptyGridAndBothButtonsOff)
         EXPECT_EQ(rootName(), QStringLiteral("XREQUEST")) << "nothing of an answer was taken in";
     }
     // A refresh afterwards fills the grid as ever (the service forgot its sessions meanwhile).
-    DataModuleSession<TDataModule1>(*dm).logIn(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
+    DataModuleSession<VwsClient>(*dm).logIn(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
     server().setContractPath(QStringLiteral(ZV_DEMO_CONTRACTS));
     EXPECT_EQ(refresh(), QString());
     server().setContractPath(QString());
@@ -136,7 +136,7 @@ TEST_F(CancelledWait, WithoutCancelTheTimeLimitsEndTheWait)
         SCOPED_TRACE(name(how));
         hold(how);
         const auto start = std::chrono::steady_clock::now();
-        const QString error = errorOf([&] { ContractsUpdateBtnClick(*dm, grid, controls); });
+        const QString error = errorOf([&] { refreshContracts(*dm, boxes, grid, controls); });
         const auto took = std::chrono::steady_clock::now() - start;
         server().reset();
         FakeVwsTestEnv::pointSettingsAt(server().hostAndPort(), FakeVwsTestEnv::caDir() + QStringLiteral("/ca.pem"));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/contracts_refresh.h"
 #include "common/main_controls.h"
 #include "contract_source.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "vws/contracts_query.h"
 #include "vws_test_fixture.h"
 
 #include <QStringList>
@@ -36,7 +36,7 @@ protected:
     // The refresh button's click; the error it throws ("" when none).
     QString refresh()
     {
-        return errorOf([&] { ContractsUpdateBtnClick(*dm, grid, controls); });
+        return errorOf([&] { refreshContracts(*dm, boxes, grid, controls); });
     }
 
     // Columns 0..5 of a data row, joined by '|'.

@@ -1,12 +1,14 @@
 // Answers built to hurt: huge, deeply nested, or playing entity tricks. Each ends in a message
 // or an error, never a crash, a hang or an expanded entity.
+#include "app/contracts_refresh.h"
 #include "common/app_error.h"
 #include "common/main_controls.h"
 #include "contract_source.h"
 #include "contracts_fixture.h"
 #include "grids/grid_model.h"
+#include "prepared_answer.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +20,17 @@ struct Outcome {
     int rows = 0;
 };
 
-// The answer as it arrives, processed straight away: no transport involved.
+// The answer as it arrives, processed straight away: no service involved.
 Outcome process(const QByteArray& answer, GridModel& grid)
 {
     ScriptedBoxes boxes;
-    TDataModule1 dm(boxes);
+    VwsClient dm(boxes, std::make_unique<PreparedAnswer>(answer));
     MainControls controls;
     Outcome out;
     try {
-        dm.RESTResponseVWS.Content = QString::fromUtf8(answer);
-        dm.VWSRequestPostAfterExecute();
-        dm.ProcessContractsResponse(grid, controls);
+        dm.CreateContractsRequest(QStringLiteral("2025"), QStringLiteral("7701234567"));
+        dm.DoRequest();
+        applyContractsOutcome(dm.ProcessContractsResponse(), boxes, grid, controls);
     } catch (const AppError& e) {
         out.error = e.text();
     }

@@ -4,6 +4,7 @@
 #include "fb_test_server.h"
 #include "scripted_boxes.h"
 
+#include "app/data_module.h"
 #include "app/zorv_location.h"
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
@@ -11,7 +12,6 @@
 #include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "import/contract_import.h"
-#include "vws/data_module.h"
 #include "vws/doc_reader.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ protected:
 
     TransferContext context()
     {
-        return TransferContext{dm, contractsGrid, logGrid, successCnt, failCnt, failure, controls, boxes,
+        return TransferContext{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, failure,
+                               controls, boxes,
                                [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
                                progress};
     }

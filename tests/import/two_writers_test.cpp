@@ -193,7 +193,7 @@ TEST_F(TwoWritersTest, TwoRunsSideBySideWriteEachContractOnce)
             grid.setCell(kContractIdColumn, r, c.id);
         }
         ZorvLocation location;
-        TransferContext ctx{ownDm, grid, log, ok, bad, state, ownControls, ownBoxes,
+        TransferContext ctx{ownDm, ownDm.XMLDocumentVWS, grid, log, ok, bad, state, ownControls, ownBoxes,
                             [&](int year) { ConnectYearDatabase(ownDm.ZORVDatabase, location, ownBoxes, year); }};
         ctx.presence = &nothingFound;
         ++ready;

@@ -4,7 +4,7 @@
 #include "logon/logon_dlg.h"
 #include "logon/session_controls.h"
 #include "scripted_boxes.h"
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,8 +20,8 @@ TEST(LogonAgainstService, RefusedThenAcceptedLogonStoresTheCredentialsForTheNext
     FakeVwsTestEnv env;
     env.server().addAccount(QStringLiteral("IVANOV"), QStringLiteral("Пароль&<1>"));
     ScriptedBoxes boxes;
-    TDataModule1 module(boxes);
-    DataModuleSession<TDataModule1> session(module);
+    VwsClient module(boxes);
+    DataModuleSession<VwsClient> session(module);
     TLogonDlg dlg(session, boxes);
     MainControls controls;
     controls.customerInn = QStringLiteral("7701234567");

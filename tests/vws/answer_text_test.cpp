@@ -1,5 +1,5 @@
 #include "vws/answer_text.h"
-#include "zorvdb/win1251.h"
+#include "common/win1251.h"
 
 #include <QStringEncoder>
 
@@ -15,7 +15,7 @@ TEST(AnswerText, Utf8BytesAreThoseOfTheDecodedText)
     const QByteArray bom = "\xEF\xBB\xBF" + cyrillic;
     const QByteArray broken = QByteArray("<R>\xD0</R>\xFF", 9);
     const QByteArray withNul = QByteArray("<R>a\0b</R>", 10);
-    const QByteArray cp1251 = zorvdb::toWin1251(QString::fromUtf8(cyrillic));  // Qt without ICU has no such codec
+    const QByteArray cp1251 = toWin1251(QString::fromUtf8(cyrillic));  // Qt without ICU has no such codec
     struct Case {
         const char* contentType;
         QByteArray body;

@@ -10,7 +10,7 @@ namespace {
 
 using FakeService = VwsExchangeTest;
 
-void buildContractsQuery(TDataModule1& dm, const QString& procedure, const QString& year, const QString& inn)
+void buildContractsQuery(VwsClient& dm, const QString& procedure, const QString& year, const QString& inn)
 {
     pugi::xml_node payload = dm.CreateRequestEnvelope("EXEC_STORED");
     appendTextElement(payload, "SSESSION", dm.SESSION_ID);
@@ -25,7 +25,7 @@ void buildContractsQuery(TDataModule1& dm, const QString& procedure, const QStri
 }
 
 // The CB64XML argument of the answer in the module document, decoded.
-QByteArray carriedDocument(TDataModule1& dm)
+QByteArray carriedDocument(VwsClient& dm)
 {
     pugi::xml_node root = dm.XMLDocumentVWS.document_element();
     EXPECT_EQ(textOf(requiredChild(root, "SSTATE")), QStringLiteral("OK"));

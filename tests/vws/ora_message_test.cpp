@@ -1,4 +1,4 @@
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(OraMessage, CutsTheServerErrorToItsReadablePart)
          QStringLiteral("unique constraint")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TDataModule1::OraMessage(c.in), c.out) << c.what;
+        EXPECT_EQ(VwsClient::OraMessage(c.in), c.out) << c.what;
 }
 
 }  // namespace

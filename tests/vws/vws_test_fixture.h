@@ -4,7 +4,7 @@
 #include "fake_vws_test_env.h"
 #include "scripted_boxes.h"
 #include "vws/curl_transport.h"
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ protected:
         FakeVwsTestEnv::pointSettingsAt(server().hostAndPort(), FakeVwsTestEnv::caDir() + QStringLiteral("/ca.pem"));
         auto transport = std::make_unique<CurlTransport>();
         curl = transport.get();
-        dm = std::make_unique<TDataModule1>(boxes, std::move(transport));
+        dm = std::make_unique<VwsClient>(boxes, std::move(transport));
     }
 
     FakeVwsServer& server() { return env->server(); }
@@ -58,5 +58,5 @@ protected:
     static inline FakeVwsTestEnv* env = nullptr;
     ScriptedBoxes boxes;
     CurlTransport* curl = nullptr;
-    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<VwsClient> dm;
 };

@@ -108,6 +108,20 @@ TEST_F(QueryTest, TextBeyondWin1251IsRefusedBeforeAnythingRuns)
     EXPECT_EQ(fresh.scalar(QStringLiteral("select count(*) from PROTOCOLREASON")).toInt64(), 3);
 }
 
+// The code page's own refusal reaches the callers as the database layer's error, which they sort
+// by its cause: the program refused, the server never saw the statement.
+TEST_F(QueryTest, StatementTextBeyondWin1251IsRefusedAsTheProgramsOwn)
+{
+    set(q, {QStringLiteral("select 'Снеговик ☃' from RDB$DATABASE")});
+    try {
+        q.open();
+        ADD_FAILURE() << "prepared";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("«☃» (U+2603)"))) << e.what();
+        EXPECT_EQ(e.cause(), DbError::Cause::Client);
+    }
+}
+
 TEST_F(QueryTest, ParametersByNameWithoutRegardToCase)
 {
     // A name used twice binds both markers.

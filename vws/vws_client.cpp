@@ -1,4 +1,4 @@
-#include "vws/data_module.h"
+#include "vws/vws_client.h"
 
 #include "common/app_error.h"
 #include "vws/answer_text.h"
@@ -12,21 +12,21 @@ namespace {
 constexpr const char* kXmlContentType = "application/xml";
 }
 
-TDataModule1::TDataModule1(ModalBoxes& boxes) : TDataModule1(boxes, std::make_unique<CurlTransport>()) {}
+VwsClient::VwsClient(ModalBoxes& boxes) : VwsClient(boxes, std::make_unique<CurlTransport>()) {}
 
-TDataModule1::TDataModule1(ModalBoxes& boxes, std::unique_ptr<HttpTransport> transport)
+VwsClient::VwsClient(ModalBoxes& boxes, std::unique_ptr<HttpTransport> transport)
     : boxes_(boxes), transport_(std::move(transport))
 {
 }
 
-TDataModule1::~TDataModule1() = default;
+VwsClient::~VwsClient() = default;
 
-pugi::xml_node TDataModule1::CreateRequestEnvelope(const char* actionCode)
+pugi::xml_node VwsClient::CreateRequestEnvelope(const char* actionCode)
 {
     return buildRequestEnvelope(XMLDocumentVWS, actionCode);
 }
 
-void TDataModule1::DoRequest()
+void VwsClient::DoRequest()
 {
     const ServiceConfig config = ServiceConfig::fromSettings();
 
@@ -42,7 +42,6 @@ void TDataModule1::DoRequest()
 
     RESTResponseVWS.StatusCode = answer.status;
     RESTResponseVWS.StatusLine = QString::fromLatin1(answer.statusLine);
-    RESTResponseVWS.Content.clear();
     if (answer.status >= 500) {
         const QString line = answer.statusLine.isEmpty()
                                  ? QStringLiteral("HTTP/1.1 %1").arg(answer.status)
@@ -56,18 +55,13 @@ void TDataModule1::DoRequest()
     loadAnswer(answerBodyUtf8(std::move(answer.body), answer.contentType));
 }
 
-void TDataModule1::VWSRequestPostAfterExecute()
-{
-    loadAnswer(RESTResponseVWS.Content.toUtf8());
-}
-
-void TDataModule1::loadAnswer(const QByteArray& utf8)
+void VwsClient::loadAnswer(const QByteArray& utf8)
 {
     if (!loadDocumentText(XMLDocumentVWS, utf8))
         boxes_.error(QStringLiteral("Ответ от Велмар не содержит данных"));
 }
 
-void TDataModule1::CreateLoginRequest(const QString& user, const QString& pass)
+void VwsClient::CreateLoginRequest(const QString& user, const QString& pass)
 {
     pugi::xml_node payload = CreateRequestEnvelope("LOG_IN");
     waitText_ = QStringLiteral("Подключение к ВЕЛМАР…");
@@ -77,14 +71,14 @@ void TDataModule1::CreateLoginRequest(const QString& user, const QString& pass)
     appendTextElement(payload, "NTIMEOUT", QStringLiteral("2"));
 }
 
-void TDataModule1::CreateLogoutRequest()
+void VwsClient::CreateLogoutRequest()
 {
     pugi::xml_node payload = CreateRequestEnvelope("LOG_OUT");
     waitText_ = QStringLiteral("Отключение от ВЕЛМАР…");
     appendTextElement(payload, "SSESSION", SESSION_ID);
 }
 
-void TDataModule1::ProcessLogonResponse()
+void VwsClient::ProcessLogonResponse()
 {
     pugi::xml_node root = XMLDocumentVWS.document_element();
     if (!root)
@@ -97,7 +91,7 @@ void TDataModule1::ProcessLogonResponse()
         boxes_.error(OraMessage(textOf(requiredChild(payload, "SMESSAGE"))));
 }
 
-void TDataModule1::ProcessLogoutResponse()
+void VwsClient::ProcessLogoutResponse()
 {
     pugi::xml_node root = XMLDocumentVWS.document_element();
     if (!root)
@@ -109,7 +103,7 @@ void TDataModule1::ProcessLogoutResponse()
     SESSION_ID.clear();
 }
 
-void TDataModule1::SendLogoutOnClose()
+void VwsClient::SendLogoutOnClose()
 {
     if (SESSION_ID.isEmpty())
         return;

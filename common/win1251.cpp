@@ -1,10 +1,6 @@
-#include "zorvdb/win1251.h"
-
-#include "zorvdb/db_error.h"
+#include "common/win1251.h"
 
 #include <array>
-
-namespace zorvdb {
 
 namespace {
 
@@ -50,7 +46,7 @@ int byteFor(char16_t c)
         len = 2;
     }
     const QString shown = text.mid(at, len);
-    throw DbError(QStringLiteral("Символ «%1» (U+%2) не может быть записан в кодировке WIN1251")
+    throw Win1251Error(QStringLiteral("Символ «%1» (U+%2) не может быть записан в кодировке WIN1251")
                       .arg(shown)
                       .arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
 }
@@ -89,5 +85,3 @@ QString fromWin1251(const char* data, qsizetype size)
     }
     return out;
 }
-
-}  // namespace zorvdb
