@@ -18,11 +18,11 @@ struct ShownElement {
 };
 
 constexpr std::array<ShownElement, 5> kShownElements{{
-    {"DOC_NUMBER", 0},
-    {"DOC_DATE", 1},
-    {"DOC_SUMM", 2},
-    {"SUPP_CODE", 3},
-    {"DOC_SUBJ", 4},
+    {"DOC_NUMBER", ContractsColumn::Number},
+    {"DOC_DATE", ContractsColumn::Date},
+    {"DOC_SUMM", ContractsColumn::Sum},
+    {"SUPP_CODE", ContractsColumn::Supplier},
+    {"DOC_SUBJ", ContractsColumn::Subject},
 }};
 
 void setButtons(MainControls& controls, bool updateEnabled, bool importEnabled)
@@ -65,7 +65,7 @@ void appendContractRows(GridModel& grid, pugi::xml_node contractList)
 {
     for (pugi::xml_node contract : contractList.children()) {
         const int row = grid.appendRow();
-        grid.setCell(kContractIdColumn, row, asText(attrValue(contract, "ID"), "ID"));
+        grid.setCell(ContractsColumn::ContractId, row, asText(attrValue(contract, "ID"), "ID"));
         for (pugi::xml_node field : contract.children()) {
             const char* name = field.name();
             for (const ShownElement& shown : kShownElements) {

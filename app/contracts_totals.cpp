@@ -1,5 +1,6 @@
 #include "app/contracts_totals.h"
 
+#include "grids/grid_columns.h"
 #include "grids/row_marks.h"
 #include "zorvdb/conversions.h"
 
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr QChar kThinSpace{0x2009};
-constexpr int kSumColumn = 2;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ ContractsTotals contractsTotals(const GridModel& grid)
             continue;
         ++totals.tagged;
         try {
-            const double roubles = zorvdb::summValue(grid.cell(kSumColumn, row));
+            const double roubles = zorvdb::summValue(grid.cell(ContractsColumn::Sum, row));
             const double kopecks = std::round(roubles * 100.0);
             if (std::fabs(kopecks) >= 9.0e15)  // beyond what a sum in kopecks can hold exactly
                 throw std::range_error("sum out of range");

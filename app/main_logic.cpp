@@ -33,8 +33,8 @@ MainLogic::MainLogic(TDataModule1& dataModule, ModalBoxes& boxes, std::function<
 {
     // The contract ID column is there from the start, unseen: a refresh writes it and the
     // transfer reads it even when start-up was abandoned before the grids were laid out.
-    contractsGrid.setColumnCount(kContractIdColumn + 1);
-    contractsGrid.setColumnWidth(kContractIdColumn, 0);
+    contractsGrid.setColumnCount(ContractsColumn::Count);
+    contractsGrid.setColumnWidth(ContractsColumn::ContractId, 0);
 }
 
 void MainLogic::setBusyWait(BusyWait& wait)
@@ -192,7 +192,7 @@ void MainLogic::finishAlreadyInZorvCheck()
             QString number;
             for (int r = 1; r <= contractsGrid.dataRowCount() && number.isEmpty(); ++r)
                 if (contractIdOfRow(contractsGrid, r) == it.key())
-                    number = contractsGrid.cell(0, r);
+                    number = contractsGrid.cell(ContractsColumn::Number, r);
             ContractPresence::Found agreement;
             const CommitFate fate = settleLostCommit(*it, number, std::chrono::milliseconds(0), &agreement);
             if (fate != CommitFate::Unknown)
@@ -282,13 +282,13 @@ private:
 
 }  // namespace
 
-void MainLogic::ContractImportClick()
+void MainLogic::transferTagged()
 {
     StoppableProgress progress(progress_, stopRequested_);
-    TransferContext context{dm_,       dm_.XMLDocumentVWS, contractsGrid, logGrid,  successCnt,
-                            failCnt,   failure,            controls,      boxes_,
+    TransferContext context{dm_,       dm_.XMLDocumentVWS, contractsGrid, logGrid, successCnt,
+                            failCnt,   controls,           boxes_,
                             [this](int year) { ConnectYearDatabase(dm_.ZORVDatabase, location, boxes_, year, *wait_); },
-                            &progress,    &journal,      prompt_.logonUserName()};
+                            &progress, &journal, prompt_.logonUserName()};
     context.presence = &presence;
     context.settleLostCommit = [this](const ContractPresence::InDoubt& commit, const QString& docNumber) {
         return settleLostCommit(commit, docNumber, lostCommitWait_);
@@ -305,7 +305,7 @@ void MainLogic::ContractImportClick()
         bool& running;
         ~Ended() { running = false; }
     } ended{transferRunning_};
-    ::ContractImportClick(context);
+    ::transferTagged(context);
 }
 
 void MainLogic::stopTransfer()

@@ -5,7 +5,7 @@
 #include "common/main_controls.h"
 #include "grids/contract_presence.h"
 #include "grids/grid_model.h"
-#include "grids/import_log.h"
+#include "import/import_log.h"
 #include "import/already_in_zorv.h"
 #include "import/transfer_journal.h"
 #include "logon/logon_prompt.h"
@@ -30,7 +30,6 @@ public:
     GridModel logGrid{QStringLiteral("LogGrid")};
     ImportCounter successCnt;
     ImportCounter failCnt;
-    FailureState failure;
     ZorvLocation location;
     // Every run's contracts, kept in the user's data folder; tests point it elsewhere.
     TransferJournal journal;
@@ -56,7 +55,8 @@ public:
     void VelmarLogoffBtnClick() { sessionControls_.VelmarLogoffBtnClick(); }
 
     void ContractsUpdateBtnClick();
-    void ContractImportClick();
+    // The transfer of the tagged contracts (import/contract_import.h).
+    void transferTagged();
     // The year list's choice changed.
     void ContractYearChange(int index);
 

@@ -3,11 +3,11 @@
 #include "app/button_pictures.h"
 #include "app/contracts_find_bar.h"
 #include "app/contracts_totals.h"
+#include "app/counter_label.h"
 #include "app/main_logic.h"
 #include "common/app_title.h"
 #include "common/busy_window.h"
 #include "common/guarded.h"
-#include "grids/counter_label.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
 
@@ -329,7 +329,7 @@ void TForm_zorv2velmar::VelmarLogoffBtnClick() { guarded([this] { logic_.VelmarL
 void TForm_zorv2velmar::ContractsUpdateBtnClick() { guarded([this] { logic_.ContractsUpdateBtnClick(); }); }
 void TForm_zorv2velmar::ContractImportClick()
 {
-    guarded([this] { logic_.ContractImportClick(); });
+    guarded([this] { logic_.transferTagged(); });
     if (closeAfterTransfer_) {
         closeAfterTransfer_ = false;
         close();

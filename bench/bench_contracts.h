@@ -78,7 +78,7 @@ inline void tagContracts(GridModel& grid, int firstId, int contracts)
     for (int i = firstId; i < firstId + contracts; ++i) {
         const int r = grid.appendRow(kMarkTagged);
         grid.setCell(0, r, QStringLiteral("К-%1").arg(i));
-        grid.setCell(kContractIdColumn, r, QString::number(i));
+        grid.setCell(ContractsColumn::ContractId, r, QString::number(i));
     }
 }
 

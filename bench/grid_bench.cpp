@@ -30,7 +30,7 @@ void appendContracts(GridModel& grid, int rows)
         grid.setCell(2, row, QStringLiteral("125000.00"));
         grid.setCell(3, row, QStringLiteral("ООО \"Поставщик %1\"").arg(i));
         grid.setCell(4, row, QStringLiteral("Поставка канцелярских товаров для нужд учреждения, партия %1").arg(i));
-        grid.setCell(kContractIdColumn, row, QString::number(100000 + i));
+        grid.setCell(ContractsColumn::ContractId, row, QString::number(100000 + i));
     }
 }
 

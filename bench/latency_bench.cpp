@@ -1,4 +1,4 @@
-// Transfers contracts through the program's own ContractImportClick over a slow link: a
+// Transfers contracts through the program's own transferTagged over a slow link: a
 // delaying proxy (tests/tcpproxy) stands between the client and a private Firebird server and
 // adds half the round-trip delay D to every chunk each way. For contracts of 1, 3 and 5 lines,
 // whose lines share their codes or do not, at D = 0, 2 and 10 ms, it prints the round trips
@@ -13,8 +13,8 @@
 #include "common/modal_boxes.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "import/contract_import.h"
 #include "tcp_proxy.h"
 #include "vws/doc_reader.h"
@@ -139,7 +139,7 @@ public:
         grid_.clearDataRows();
         bench::tagContracts(grid_, nextId_, contracts);
         nextId_ += contracts;
-        TransferContext ctx{dm_, dm_.XMLDocumentVWS, grid_, log_, success_, fail_, failure_, controls_, boxes_,
+        TransferContext ctx{dm_, dm_.XMLDocumentVWS, grid_, log_, success_, fail_, controls_, boxes_,
                             [this](int) {
                                 if (!dm_.ZORVDatabase.connected()) {
                                     dm_.ZORVDatabase.setDatabaseName(name_);
@@ -164,7 +164,7 @@ public:
             dm_.ZORVDatabase.setStatementTrace([&](const QString& what) { close(kindOf(what)); });
         proxy_.resetTurns();
         const auto start = Clock::now();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
         close(kOther);
         split.totalSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         split.totalTurns = proxy_.turns();
@@ -181,7 +181,6 @@ private:
     TDataModule1 dm_{boxes_};
     GridModel grid_{QStringLiteral("ContractsGrid")}, log_{QStringLiteral("LogGrid")};
     ImportCounter success_, fail_;
-    FailureState failure_;
     MainControls controls_;
     int nextId_ = 1;
 };

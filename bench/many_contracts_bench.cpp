@@ -33,7 +33,7 @@ void appendContracts(GridModel& grid, int rows)
         grid.setCell(2, row, QStringLiteral("%1.%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')));
         grid.setCell(3, row, QStringLiteral("ООО \"Поставщик %1\"").arg(i));
         grid.setCell(4, row, QStringLiteral("Поставка канцелярских товаров для нужд учреждения, партия %1").arg(i));
-        grid.setCell(kContractIdColumn, row, QString::number(100000 + i));
+        grid.setCell(ContractsColumn::ContractId, row, QString::number(100000 + i));
     }
 }
 

@@ -76,7 +76,7 @@ int markedRows(const MainLogic& logic)
 {
     int n = 0;
     for (int r = 1; r <= logic.contractsGrid.dataRowCount(); ++r)
-        n += logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, r)) ? 1 : 0;
+        n += logic.presence.isMarked(logic.contractsGrid.cell(ContractsColumn::ContractId, r)) ? 1 : 0;
     return n;
 }
 

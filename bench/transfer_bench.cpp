@@ -1,5 +1,5 @@
 // Times the transfer of many contracts (agreement and three payment-schedule lines each) through
-// the program's own ContractImportClick, against the floor: the same statements in the same
+// the program's own transferTagged, against the floor: the same statements in the same
 // order on the client API's lowest layer, each prepared once with only its parameters changing,
 // a commit per contract. Each side writes into a fresh database of its own on a private server
 // (scripts/fbserver.sh), started here and stopped at the end.
@@ -14,8 +14,8 @@
 #include "common/win1251.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "import/agreement_row.h"
 #include "import/contract_import.h"
 #include "import/contract_parties.h"
@@ -66,11 +66,10 @@ double programSeconds(const QString& file, int contracts, int lines, double& cpu
     GridUpdate(log, 1);
     bench::tagContracts(grid, 1, contracts);
     ImportCounter success, fail;
-    FailureState failure;
     MainControls controls;
     controls.contractYearItems = {QString::number(kYear)};
     controls.contractYearIndex = 0;
-    TransferContext ctx{dm, dm.XMLDocumentVWS, grid, log, success, fail, failure, controls, boxes,
+    TransferContext ctx{dm, dm.XMLDocumentVWS, grid, log, success, fail, controls, boxes,
                         [&](int) {
                             dm.ZORVDatabase.close();
                             dm.ZORVDatabase.setDatabaseName(kServer.databaseName(file));
@@ -79,7 +78,7 @@ double programSeconds(const QString& file, int contracts, int lines, double& cpu
                         nullptr};
     const double cpu0 = cpuSeconds();
     const auto start = Clock::now();
-    ContractImportClick(ctx);
+    transferTagged(ctx);
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
     cpu = cpuSeconds() - cpu0;
     if (success.count != contracts)
@@ -318,7 +317,7 @@ int main(int argc, char** argv)
             kServer.run({QStringLiteral("dropdb"), programDb});
             kServer.run({QStringLiteral("dropdb"), floorDb});
         }
-        std::printf("  program (ContractImportClick)     : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", program,
+        std::printf("  program (transferTagged)          : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", program,
                     contracts / program, programCpu);
         std::printf("  floor (prepared once, same order) : %8.3f s  %8.1f contracts/s  client CPU %.3f s\n", floor,
                     contracts / floor, floorCpu);

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Whatever happened, every row the refresh left must be readable.
     for (int row = 1; row <= grid.dataRowCount(); ++row)
-        for (int col = 0; col <= kContractIdColumn; ++col)
+        for (int col = 0; col <= ContractsColumn::ContractId; ++col)
             (void)grid.cell(col, row).size();
     return 0;
 }

@@ -15,7 +15,7 @@ QString sumText(double sum)
 
 QString contractIdOfRow(const GridModel& grid, int row)
 {
-    return grid.cell(kContractIdColumn, row);
+    return grid.cell(ContractsColumn::ContractId, row);
 }
 
 void ContractPresence::clear()

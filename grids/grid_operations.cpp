@@ -12,14 +12,14 @@ struct ColumnLayout {
     int width;
 };
 
-constexpr std::array<ColumnLayout, 4> kLogColumns{{
+constexpr std::array<ColumnLayout, LogColumn::Count> kLogColumns{{
     {u"Номер документа", 114},
     {u"Сумма", 64},
     {u"Контрагент", 250},
     {u"Результат импорта", 528},
 }};
 
-constexpr std::array<ColumnLayout, 6> kContractColumns{{
+constexpr std::array<ColumnLayout, ContractsColumn::Count> kContractColumns{{
     {u"Номер контракта", 150},
     {u"Дата контракта", 100},
     {u"Сумма", 100},

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "grids/grid_columns.h"
 #include "grids/grid_model.h"
 
 // The main window's operations on its two grids. Each takes the grid it works on, as the
 // window's handlers receive it as their sender.
-
-// Column of the contracts grid that holds the contract's identifier (zero width, never shown).
-inline constexpr int kContractIdColumn = 5;
 
 // Lays out a grid: mode 1 = the import log, mode 2 = the contracts grid; any other mode does
 // nothing.

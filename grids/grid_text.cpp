@@ -1,5 +1,6 @@
 #include "grids/grid_text.h"
 
+#include "grids/grid_columns.h"
 #include "grids/grid_operations.h"
 #include "grids/row_marks.h"
 
@@ -57,7 +58,7 @@ QString spreadsheetSum(const QString& text)
 
 QList<int> contractsFindColumns()
 {
-    return {0, 3, 4};
+    return {ContractsColumn::Number, ContractsColumn::Supplier, ContractsColumn::Subject};
 }
 
 FindResult findRow(const GridModel& grid, const QString& text, int from, FindStep step, const QList<int>& columns)
@@ -128,8 +129,9 @@ QString logEntriesAsCsv(const GridModel& log)
     QString out = csvLine({QStringLiteral("Номер документа"), QStringLiteral("Сумма"), QStringLiteral("Контрагент"),
                            QStringLiteral("Результат импорта"), QStringLiteral("Успешно")});
     for (int row = 1; row <= log.dataRowCount(); ++row)
-        out += csvLine({spreadsheetText(log.cell(0, row)), spreadsheetSum(log.cell(1, row)),
-                        spreadsheetText(log.cell(2, row)), spreadsheetText(log.cell(3, row)),
+        out += csvLine({spreadsheetText(log.cell(LogColumn::Number, row)), spreadsheetSum(log.cell(LogColumn::Sum, row)),
+                        spreadsheetText(log.cell(LogColumn::Counterparty, row)),
+                        spreadsheetText(log.cell(LogColumn::Outcome, row)),
                         log.mark(row) == kMarkLogSuccess ? QStringLiteral("да") : QStringLiteral("нет")});
     return out;
 }

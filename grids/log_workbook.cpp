@@ -1,5 +1,6 @@
 #include "grids/log_workbook.h"
 
+#include "grids/grid_columns.h"
 #include "grids/row_marks.h"
 
 #include <QDir>
@@ -135,7 +136,8 @@ QString writeLogWorkbook(const QString& path, const GridModel& log)
                                      {QStringLiteral("Успешно")}};
     QList<QStringList> rows;
     for (int row = 1; row <= log.dataRowCount(); ++row)
-        rows.append({log.cell(0, row), log.cell(1, row), log.cell(2, row), log.cell(3, row),
+        rows.append({log.cell(LogColumn::Number, row), log.cell(LogColumn::Sum, row),
+                     log.cell(LogColumn::Counterparty, row), log.cell(LogColumn::Outcome, row),
                      log.mark(row) == kMarkLogSuccess ? QStringLiteral("да") : QStringLiteral("нет")});
     return writeWorkbook(path, QStringLiteral("Журнал импорта"), columns, rows);
 }

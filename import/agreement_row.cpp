@@ -1,6 +1,6 @@
 #include "import/agreement_row.h"
 
-#include "grids/import_log.h"
+#include "import/import_log.h"
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
 #include "import/insert_guard.h"

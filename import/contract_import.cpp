@@ -5,15 +5,12 @@
 #include "common/modal_boxes.h"
 #include "grids/contract_presence.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
-#include "import/agreement_row.h"
-#include "import/contract_parties.h"
 #include "import/contract_reader.h"
-#include "import/customer_lock.h"
+#include "import/contract_writer.h"
+#include "import/import_log.h"
 #include "import/insert_guard.h"
 #include "import/journal_settle.h"
-#include "import/payment_schedule.h"
 #include "import/transfer_journal.h"
 #include "zorvdb/db_error.h"
 #include "zorvdb/zorv_session.h"
@@ -26,23 +23,6 @@
 using namespace zorvdb;
 
 namespace {
-
-// Columns 0-2 of a contract's log entry: number, sum as written, supplier code; and for the
-// journal, the agreement ID of a contract that went as far as its commit.
-struct LogValues {
-    QString number, sum, supplier;
-    qint64 agreementId = 0;
-};
-
-void rollbackQuietly(Transaction& tra) noexcept
-{
-    try {
-        if (tra.inTransaction())
-            tra.rollback();
-    } catch (const std::exception&) {
-        // The server undoes a transaction it cannot finish; the handle is gone either way.
-    }
-}
 
 // The outcome of a contract that another program wrote while this run went on.
 QString alreadyWrittenText(const ContractPresence::Found& agreement)
@@ -65,14 +45,6 @@ QString inDoubtUnknownText()
 QString inDoubtNotWrittenText()
 {
     return QStringLiteral("Связь с сервером прервана при подтверждении записи; контракт не записан в БД ЗОРВ");
-}
-
-// Whether a failed commit may still have been carried out: only when the link broke after the
-// request may have left. A server that answered, whatever it said, did not commit.
-bool commitMayHaveHappened(const std::exception& e)
-{
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    return !db || db->cause() == DbError::Cause::Connection;
 }
 
 // The box that ends a run on a lost connection leads with what happened, in the program's words;
@@ -102,7 +74,7 @@ public:
             for (int k = 0; k < total; ++k) {
                 const int row = taggedRows[size_t(k)];
                 if (ctx_.progress
-                    && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(0, row)))
+                    && !ctx_.progress->beforeContract(k + 1, total, ctx_.contractsGrid.cell(ContractsColumn::Number, row)))
                     break;
                 processed_.push_back(row);
                 if (!processContract(contracts, row))
@@ -123,73 +95,32 @@ public:
 
 private:
     // Returns false when the user cancelled the contract's statement: the run stops there.
+    // The contract is written on the worker (writeContract); here, on the GUI thread, its
+    // outcome goes to the marks, the counters, the log and the journal.
     bool processContract(const ContractIndex& contracts, int row)
     {
-        FailureState& failure = ctx_.failure;
-        failure = FailureState{};
         Transaction& tra = dm_.ZORVTransaction;
+        ContractOutcome outcome;
+        const FailureState& failure = outcome.failure;
+        // However the contract ends, a thrown error included.
+        struct TellEnd {
+            const TransferContext& ctx;
+            const FailureState& failure;
+            ~TellEnd()
+            {
+                if (ctx.contractEnded)
+                    ctx.contractEnded(failure);
+            }
+        } tellEnd{ctx_, failure};
         // Until the element says otherwise, the entry shows what the grid shows.
-        LogValues log{ctx_.contractsGrid.cell(0, row), ctx_.contractsGrid.cell(2, row),
-                      ctx_.contractsGrid.cell(3, row)};
-        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, row);
+        outcome.log = {ctx_.contractsGrid.cell(ContractsColumn::Number, row), ctx_.contractsGrid.cell(ContractsColumn::Sum, row),
+                       ctx_.contractsGrid.cell(ContractsColumn::Supplier, row)};
+        const LogValues& log = outcome.log;
+        const QString contractId = ctx_.contractsGrid.cell(ContractsColumn::ContractId, row);
         bool statementCancelled = false;
-        std::optional<ContractPresence::Found> alreadyWritten;
         try {
-            // The database work may run on a worker thread: it touches neither grid nor counter.
-            bool committed = false;
-            const auto work = [&] {
-                const pugi::xml_node element = contracts.find(contractId);
-                const ContractReader contract(element);
-                log = {contract.text("DOC_NUMBER"), contract.text("DOC_SUMM"), contract.text("SUPP_CODE")};
-
-                for (;;) {
-                    resolveParties(dm_.IBQuery_Dict, contract, year_, parties_, failure);
-                    if (failure.code != 0 || !parties_.customerOrg)
-                        break;
-                    try {
-                        alreadyWritten = lockCustomerAndFindAgreement(dm_.IBQuery_Dict, *parties_.customerOrg,
-                                                                      element, !writeFound_);
-                        break;
-                    } catch (const DbError& e) {
-                        // Another program has written for this customer since the transaction
-                        // began: again, in a transaction that sees what it wrote.
-                        if (!e.updateConflict())
-                            throw;
-                        rollbackQuietly(tra);
-                    }
-                }
-                if (alreadyWritten) {
-                    rollbackQuietly(tra);
-                    return;
-                }
-                qint64 agreementId = 0;
-                if (failure.code == 0)
-                    agreementId = insertAgreement(dm_.IBQuery_Dict, dm_.IBQuery_Master, contract, parties_, failure);
-                if (failure.code == 0) {
-                    ScheduleHandover handover{element, agreementId, parties_.customerOrg, parties_.customerAccount,
-                                              parties_.budgetId};
-                    insertPaymentSchedule(dm_.IBQuery_Dict, dm_.IBQuery_Spec, handover, failure);
-                }
-                if (failure.code == 0) {
-                    // Journalled before the commit: a run that dies during it leaves a line
-                    // that the next run or start settles by looking the agreement up.
-                    log.agreementId = agreementId;
-                    if (ctx_.journal)
-                        ctx_.journal->addStarted(log.number, log.sum, log.supplier, agreementId);
-                    // A commit that fails may still have been carried out by the server (the
-                    // connection broke after the request left): the run's end asks the database.
-                    try {
-                        tra.commit();
-                    } catch (const std::exception& e) {
-                        if (commitMayHaveHappened(e))
-                            inDoubt_ = InDoubt{row, 0, agreementId, {}, dm_.ZORVDatabase.attachmentId()};
-                        throw;
-                    }
-                    committed = true;
-                } else {
-                    rollbackQuietly(tra);
-                }
-            };
+            const WriteRequest request{year_, writeFound_, ctx_.journal};
+            const auto work = [&] { writeContract(dm_, contracts.find(contractId), request, outcome); };
             const auto cancelStatement = [&](bool abort) {
                 statementCancelled = true;
                 dm_.ZORVDatabase.cancelOperation(abort);
@@ -198,42 +129,42 @@ private:
                 ctx_.progress->runContractWork(work, cancelStatement);
             else
                 work();
-            if (statementCancelled && !committed) {
+            if (statementCancelled && !outcome.committed) {
                 // The cancelled statement may have been an insert, whose failure is recorded
                 // rather than thrown.
-                recordStop(failure);
-                rollbackQuietly(tra);
+                recordStop(outcome.failure);
+                tra.rollbackQuietly();
                 ++ctx_.failCnt.count;
                 logEntry(log, failure);
                 return false;
             }
-            if (alreadyWritten) {
+            if (outcome.alreadyWritten) {
                 // Written by another program since the question: neither written again nor
                 // counted as a failure; the row stays, untagged, marked as in the database.
                 if (ctx_.presence)
-                    ctx_.presence->setFound(contractId, *alreadyWritten);
-                logEntry(log, FailureState{kOwnFailureCode, alreadyWrittenText(*alreadyWritten)});
+                    ctx_.presence->setFound(contractId, *outcome.alreadyWritten);
+                logEntry(log, FailureState{kOwnFailureCode, alreadyWrittenText(*outcome.alreadyWritten)});
                 return true;
             }
             // Committed before the row is marked: a refused commit leaves it transferable.
-            if (committed) {
+            if (outcome.committed) {
                 ctx_.contractsGrid.setMark(row, kMarkTransferred);
                 ++ctx_.successCnt.count;
             } else {
                 ++ctx_.failCnt.count;
             }
         } catch (const std::exception& e) {
-            rollbackQuietly(tra);
+            tra.rollbackQuietly();
             if (statementCancelled)
-                recordStop(failure);
+                recordStop(outcome.failure);
             else
-                recordFailure(e, failure);
+                recordFailure(e, outcome.failure);
             ++ctx_.failCnt.count;
-            if (inDoubt_ && inDoubt_->gridRow == row) {
+            if (outcome.inDoubt) {
                 // Its entry goes to the journal once the run's end has settled it.
                 LogUpdate(ctx_.logGrid, ctx_.contractsGrid.objectName(), log.number, log.sum, log.supplier, failure);
-                inDoubt_->logRow = ctx_.logGrid.dataRowCount();
-                inDoubt_->log = log;
+                inDoubt_ = InDoubt{row, ctx_.logGrid.dataRowCount(), outcome.inDoubt->agreementId, log,
+                                   outcome.inDoubt->attachmentId};
             } else {
                 logEntry(log, failure);
             }
@@ -260,7 +191,7 @@ private:
                                        : *written ? JournalSuccess::Yes
                                                   : JournalSuccess::No;
         if (ctx_.journal)
-            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(3, entry), success,
+            ctx_.journal->add(log.number, log.sum, log.supplier, ctx_.logGrid.cell(LogColumn::Outcome, entry), success,
                               log.agreementId);
     }
     void journalEntry(const LogValues& log, int entry)
@@ -277,7 +208,7 @@ private:
         if (!inDoubt_ || inDoubt_->logRow < 1)
             return;
         const InDoubt contract = *inDoubt_;
-        const QString contractId = ctx_.contractsGrid.cell(kContractIdColumn, contract.gridRow);
+        const QString contractId = ctx_.contractsGrid.cell(ContractsColumn::ContractId, contract.gridRow);
         const ContractPresence::InDoubt commit{contract.agreementId, dm_.ZORVDatabase.databaseName(),
                                                contract.attachmentId};
         CommitFate fate = CommitFate::Unknown;
@@ -291,19 +222,19 @@ private:
             ctx_.contractsGrid.setMark(contract.gridRow, kMarkTransferred);
             --ctx_.failCnt.count;
             ++ctx_.successCnt.count;
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtWrittenText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtWrittenText());
             ctx_.logGrid.setMark(contract.logRow, kMarkLogSuccess);
             if (ctx_.presence)
                 ctx_.presence->settleInDoubt(contractId);
             break;
         case CommitFate::NotWritten:
             written = false;
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtNotWrittenText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtNotWrittenText());
             if (ctx_.presence)
                 ctx_.presence->settleInDoubt(contractId);
             break;
         case CommitFate::Unknown:
-            ctx_.logGrid.setCell(3, contract.logRow, inDoubtUnknownText());
+            ctx_.logGrid.setCell(LogColumn::Outcome, contract.logRow, inDoubtUnknownText());
             if (ctx_.presence)
                 ctx_.presence->setInDoubt(contractId, commit.agreementId, commit.databaseName, commit.attachmentId);
             break;
@@ -357,7 +288,6 @@ private:
     ZorvSession& dm_;
     const int year_;
     const bool writeFound_;
-    ContractParties parties_;  // empty at the start of the run, overwritten by each look-up
     std::vector<int> processed_;  // grid rows of the contracts taken in hand, in order
     struct InDoubt {
         int gridRow = 0;
@@ -382,7 +312,7 @@ std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<in
     std::vector<int> marked;
     bool anyInDoubt = false;
     for (int row : tagged) {
-        const QString id = ctx.contractsGrid.cell(kContractIdColumn, row);
+        const QString id = ctx.contractsGrid.cell(ContractsColumn::ContractId, row);
         if (ctx.presence->isMarked(id)) {
             marked.push_back(row);
             anyInDoubt = anyInDoubt || !ctx.presence->found(id);
@@ -394,7 +324,7 @@ std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<in
     constexpr size_t kNamed = 5;
     QStringList numbers;
     for (size_t i = 0; i < marked.size() && i < kNamed; ++i)
-        numbers << ctx.contractsGrid.cell(0, marked[i]);
+        numbers << ctx.contractsGrid.cell(ContractsColumn::Number, marked[i]);
     QString list = numbers.join(QStringLiteral(", "));
     if (marked.size() > kNamed)
         list += QStringLiteral(" и ещё %1").arg(marked.size() - kNamed);
@@ -426,7 +356,7 @@ std::optional<bool> askAboutContractsInZorv(TransferContext& ctx, std::vector<in
 
 }  // namespace
 
-void ContractImportClick(TransferContext& ctx)
+void transferTagged(TransferContext& ctx)
 {
     std::vector<int> tagged;
     for (int r = 1; r <= ctx.contractsGrid.dataRowCount(); ++r)

@@ -21,4 +21,4 @@
 // logs it as failed with the error's text before it goes on to the general error box. The end
 // steps then run for the contracts the run took in hand only; every tagged contract it never
 // reached keeps its tag, so that one more click goes on with the work.
-void ContractImportClick(TransferContext& ctx);
+void transferTagged(TransferContext& ctx);

@@ -1,6 +1,6 @@
 #include "import/contract_parties.h"
 
-#include "grids/import_log.h"
+#include "import/import_log.h"
 #include "import/contract_reader.h"
 #include "zorvdb/query.h"
 #include "common/win1251.h"

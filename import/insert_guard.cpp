@@ -1,6 +1,6 @@
 #include "import/insert_guard.h"
 
-#include "grids/import_log.h"
+#include "import/import_log.h"
 #include "common/busy_wait.h"
 #include "zorvdb/db_error.h"
 #include "zorvdb/query.h"

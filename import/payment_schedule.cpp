@@ -1,6 +1,6 @@
 #include "import/payment_schedule.h"
 
-#include "grids/import_log.h"
+#include "import/import_log.h"
 #include "import/contract_reader.h"
 #include "import/insert_guard.h"
 #include "vws/doc_reader.h"

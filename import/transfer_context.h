@@ -45,7 +45,7 @@ public:
 };
 
 // Everything the transfer reads and changes: the ZORV session it writes through, the contract
-// document, both grids, the counters, the failure state, the window's controls.
+// document, both grids, the counters, the window's controls.
 struct TransferContext {
     ZorvSession& zorv;
     // The last contracts query's document (the web client's XMLDocumentVWS).
@@ -54,7 +54,6 @@ struct TransferContext {
     GridModel& logGrid;
     ImportCounter& successCnt;
     ImportCounter& failCnt;
-    FailureState& failure;
     MainControls& controls;
     ModalBoxes& boxes;
     // Re-opens the connection on the database of that year; reports its own failure.
@@ -74,4 +73,7 @@ struct TransferContext {
     // question about them; false: the user gave the reading up, nothing is to be written.
     // None: the marks stand as they are.
     std::function<bool()> refreshPresence{};
+    // Told each contract's failure state (code 0: nothing failed) once the run has applied its
+    // outcome, before an error ends the run. None: not told.
+    std::function<void(const FailureState&)> contractEnded{};
 };

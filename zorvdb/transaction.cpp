@@ -3,6 +3,8 @@
 #include "zorvdb/database.h"
 #include "zorvdb/fb_api.h"
 
+#include <exception>
+
 namespace zorvdb {
 
 using namespace Firebird;
@@ -57,13 +59,11 @@ void Transaction::rollback()
 
 void Transaction::rollbackQuietly() noexcept
 {
-    if (!tra_)
-        return;
-    fb::Status st;
-    tra_->rollback(st.get());
-    if (st.failed())
-        tra_->release();
-    ended();
+    try {
+        rollback();
+    } catch (const std::exception&) {
+        // rollback() has let the handle go before it threw.
+    }
 }
 
 void Transaction::ended() noexcept

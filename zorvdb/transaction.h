@@ -32,8 +32,9 @@ public:
     void commit();
     // A failed rollback throws DbError; the transaction is gone either way.
     void rollback();
-    // A rollback whose failure is of no interest: the server undoes a transaction it cannot
-    // finish, and the handle is gone either way.
+    // A rollback whose failure is of no interest (a contract given up, a statement that failed,
+    // the connection closing): open cursors are closed first, as by rollback(); the server
+    // undoes a transaction it cannot finish, and the handle is gone either way.
     void rollbackQuietly() noexcept;
 
 private:

@@ -59,7 +59,7 @@ protected:
     }
     bool marked(const QString& number) const
     {
-        return logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, rowOf(number)));
+        return logic.presence.isMarked(logic.contractsGrid.cell(ContractsColumn::ContractId, rowOf(number)));
     }
     void tag(const QString& number) { logic.contractsGrid.setMark(rowOf(number), kMarkTagged); }
     qint64 written(const QString& number) const
@@ -71,7 +71,7 @@ protected:
     {
         int n = 0;
         for (int r = 1; r <= logic.contractsGrid.dataRowCount(); ++r)
-            n += logic.presence.isMarked(logic.contractsGrid.cell(kContractIdColumn, r)) ? 1 : 0;
+            n += logic.presence.isMarked(logic.contractsGrid.cell(ContractsColumn::ContractId, r)) ? 1 : 0;
         return n;
     }
     QString line() const { return logic.presence.statusLine(logic.contractsGrid); }
@@ -90,7 +90,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     const int fetched = logic.contractsGrid.dataRowCount();
     for (int r = 1; r <= fetched; ++r)
         logic.contractsGrid.setMark(r, kMarkTagged);
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(u'\n').toStdString();  // all new: no question
     const int writtenFirst = logic.successCnt.count;
     ASSERT_GE(writtenFirst, 2);
@@ -118,7 +118,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     tag(x);
     tag(y);
     boxes.scriptChoices({kSkip});
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
     EXPECT_EQ(boxes.shown.first().buttons, (QStringList{QStringLiteral("Перенести ещё раз"),
@@ -138,7 +138,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     boxes.shown.clear();
     tag(x);
     boxes.scriptChoices({kCancel});
-    logic.ContractImportClick();
+    logic.transferTagged();
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(written(x), 1);
     EXPECT_EQ(logic.logGrid.dataRowCount(), 1);
@@ -147,7 +147,7 @@ TEST_F(AlreadyInZorvRoad, WrittenContractsAreMarkedAndAskedAboutBeforeTheyAreWri
     // Transfer again, as the user chose: a second agreement, and the row leaves the grid.
     boxes.shown.clear();
     boxes.scriptChoices({kAgain});
-    logic.ContractImportClick();
+    logic.transferTagged();
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(written(x), 2);
     EXPECT_EQ(rowOf(x), -1);
@@ -164,7 +164,7 @@ TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriti
     const QString y = logic.contractsGrid.cell(0, 2);
     {
         const ContractIndex contracts(contractList(dataModule.XMLDocumentVWS));
-        const ContractReader c(contracts.find(logic.contractsGrid.cell(kContractIdColumn, 1)));
+        const ContractReader c(contracts.find(logic.contractsGrid.cell(ContractsColumn::ContractId, 1)));
         zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, DOCNUMBER, AGREEMENTDATE, "
                                  "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values (900, 9900, 1, '%1', %2, %3, "
                                  "%4, 0, 1)")
@@ -175,7 +175,7 @@ TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriti
     tag(x);
     tag(y);
     boxes.scriptChoices({kSkip});
-    logic.ContractImportClick();
+    logic.transferTagged();
 
     ASSERT_EQ(boxes.shown.size(), 1) << boxes.messages().join(u'\n').toStdString();
     EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
@@ -196,7 +196,7 @@ TEST_F(AlreadyInZorvRoad, ChangingTheYearChecksAgainstThatYearsDatabase)
     refresh();
     ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
     logic.contractsGrid.setMark(1, kMarkTagged);
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_EQ(logic.successCnt.count, 1);
     refresh();
     ASSERT_EQ(markedRows(), 1);
@@ -226,8 +226,8 @@ TEST_F(AlreadyInZorvRoad, AContractInDoubtKeepsItsMarkUntilACheckThatRanSettlesI
 {
     refresh();
     ASSERT_GE(logic.contractsGrid.dataRowCount(), 2);
-    const QString written = logic.contractsGrid.cell(kContractIdColumn, 1);
-    const QString notWritten = logic.contractsGrid.cell(kContractIdColumn, 2);
+    const QString written = logic.contractsGrid.cell(ContractsColumn::ContractId, 1);
+    const QString notWritten = logic.contractsGrid.cell(ContractsColumn::ContractId, 2);
     zorv.exec(QStringLiteral("insert into AGREEMENTS (ID, INNERNUMBER, SUMMA, BUDGETREF) values (777, 8777, 12.5, 1)"));
     // Connection 999999 is long gone (it never was).
     const QString database = logic.location.databaseNameFor(kYear);

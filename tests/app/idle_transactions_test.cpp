@@ -58,7 +58,7 @@ TEST(IdleProgram, HoldsNoTransactionBetweenItsSteps)
     // A transfer of contracts some of which fail.
     for (int row = 1; row <= logic.contractsGrid.dataRowCount(); ++row)
         GridDblClick(logic.contractsGrid, row);
-    logic.ContractImportClick();
+    logic.transferTagged();
     ASSERT_GT(logic.successCnt.count, 0);
     ASSERT_GT(logic.failCnt.count, 0);
     EXPECT_EQ(transactionsOfOthers(zorv), 0) << "after the transfer";

@@ -269,7 +269,7 @@ TEST(MainWindowBoxes, ARunEndingInAnErrorShowsTheLogAndCountersBehindTheBox)
         "<CONTRACTS><STATUS>OK</STATUS><MESSAGE><LIST><CONTRACT ID=\"1\"/></LIST></MESSAGE></CONTRACTS>"));
     const int row = logic.contractsGrid.appendRow();
     logic.contractsGrid.setCell(0, row, QStringLiteral("К-2"));
-    logic.contractsGrid.setCell(kContractIdColumn, row, QStringLiteral("2"));
+    logic.contractsGrid.setCell(ContractsColumn::ContractId, row, QStringLiteral("2"));
     GridDblClick(logic.contractsGrid, row);
     logic.controls.contractImportEnabled = true;
     window.showState();

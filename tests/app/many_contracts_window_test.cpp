@@ -8,8 +8,8 @@
 #include "common/program_settings.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "scripted_boxes.h"
 
 #include <QAction>
@@ -72,7 +72,7 @@ protected:
             g.setCell(2, row, r.sum);
             g.setCell(3, row, r.supplier);
             g.setCell(4, row, r.subject);
-            g.setCell(kContractIdColumn, row, QString::number(row));
+            g.setCell(ContractsColumn::ContractId, row, QString::number(row));
         }
         window.showState();
         QApplication::processEvents();

@@ -51,7 +51,7 @@ TEST(Road, LogOnFetchTagTransferAndLogOff)
 
     for (int row = 1; row <= fetched; ++row)
         GridDblClick(logic.contractsGrid, row);
-    logic.ContractImportClick();
+    logic.transferTagged();
 
     // Every contract got one entry; the counters agree with the database and with the grid.
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.messages().join(QLatin1Char('\n')).toStdString();

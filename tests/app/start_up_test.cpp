@@ -360,9 +360,9 @@ TEST_F(Creation, WithoutADatabaseALogonAndARefreshStillFillTheGrid)
 
     EXPECT_EQ(boxes.messages().size(), 2) << boxes.messages().join(QLatin1Char('\n')).toStdString();
     ASSERT_GT(logic.contractsGrid.dataRowCount(), 0);
-    EXPECT_EQ(logic.contractsGrid.columnWidth(kContractIdColumn), 0);
+    EXPECT_EQ(logic.contractsGrid.columnWidth(ContractsColumn::ContractId), 0);
     for (int row = 1; row <= logic.contractsGrid.dataRowCount(); ++row)
-        EXPECT_FALSE(logic.contractsGrid.cell(kContractIdColumn, row).isEmpty()) << row;
+        EXPECT_FALSE(logic.contractsGrid.cell(ContractsColumn::ContractId, row).isEmpty()) << row;
     EXPECT_TRUE(logic.controls.contractsUpdateBtnEnabled);
     EXPECT_TRUE(logic.controls.contractImportEnabled);
 }

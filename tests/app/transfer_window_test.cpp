@@ -124,7 +124,7 @@ TEST(TransferWindow, EndingTheProgramDuringARunStopsItThenCloses)
         for (const auto& k : contracts) {
             const int r = logic.contractsGrid.appendRow();
             logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
-            logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+            logic.contractsGrid.setCell(ContractsColumn::ContractId, r, k.id);
             logic.contractsGrid.setMark(r, kMarkTagged);
         }
         window.showState();
@@ -216,7 +216,7 @@ TEST(TransferWindow, ASignalDuringAHangingStatementCancelsItASecondLaterThenClos
     for (const auto& k : contracts) {
         const int r = logic.contractsGrid.appendRow();
         logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
-        logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+        logic.contractsGrid.setCell(ContractsColumn::ContractId, r, k.id);
         logic.contractsGrid.setMark(r, kMarkTagged);
     }
     window.showState();
@@ -367,7 +367,7 @@ TEST(TransferWindow, TheLookUpAfterALostCommitIsGivenUpWhenTheServerStopsAnsweri
         ASSERT_TRUE(loadDocumentText(dm.XMLDocumentVWS, contractxml::document({k})));
         const int r = logic.contractsGrid.appendRow();
         logic.contractsGrid.setCell(0, r, k.fields.at(QStringLiteral("DOC_NUMBER")));
-        logic.contractsGrid.setCell(kContractIdColumn, r, k.id);
+        logic.contractsGrid.setCell(ContractsColumn::ContractId, r, k.id);
         logic.contractsGrid.setMark(r, kMarkTagged);
         window.showState();
         window.show();

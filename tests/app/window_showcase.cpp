@@ -8,9 +8,9 @@
 #include "app/main_logic.h"
 #include "app/main_window.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "grids/string_grid_view.h"
+#include "import/import_log.h"
 #include "scripted_boxes.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         grid.setCell(2, row, i == 7 ? QStringLiteral("нет суммы") : QStringLiteral("%1,%2").arg(1000 * i + 17).arg(i % 100, 2, 10, QLatin1Char('0')));
         grid.setCell(3, row, suppliers[i % suppliers.size()]);
         grid.setCell(4, row, subjects[i % subjects.size()]);
-        grid.setCell(kContractIdColumn, row, QString::number(9000 + i));
+        grid.setCell(ContractsColumn::ContractId, row, QString::number(9000 + i));
     }
     for (int r : {1, 2, 3, 7, 9})
         grid.setMark(r, kMarkTagged);
@@ -55,9 +55,9 @@ int main(int argc, char** argv)
     // row 6 after a commit whose answer was lost.
     QHash<QString, ContractPresence::Found> found;
     for (int r : {3, 4, 5, 11})
-        found.insert(grid.cell(kContractIdColumn, r), {4100 + r, 50 + r, 1000.0 * r + 17});
+        found.insert(grid.cell(ContractsColumn::ContractId, r), {4100 + r, 50 + r, 1000.0 * r + 17});
     logic.presence.setChecked(found);
-    logic.presence.setInDoubt(grid.cell(kContractIdColumn, 6), 4120);
+    logic.presence.setInDoubt(grid.cell(ContractsColumn::ContractId, 6), 4120);
 
     FailureState failure;
     LogUpdate(logic.logGrid, QStringLiteral("ContractsGrid"), QStringLiteral("01732000014202600012"), QStringLiteral("99 000,00"),

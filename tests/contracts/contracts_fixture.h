@@ -43,7 +43,7 @@ protected:
     QString rowText(int row) const
     {
         QStringList cells;
-        for (int col = 0; col <= kContractIdColumn; ++col)
+        for (int col = 0; col <= ContractsColumn::ContractId; ++col)
             cells << grid.cell(col, row);
         return cells.join(QLatin1Char('|'));
     }

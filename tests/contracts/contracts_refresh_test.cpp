@@ -241,7 +241,7 @@ TEST_F(ContractsRefreshTest, DemoDataSetServedForTheDemoCustomer)
     ASSERT_EQ(grid.dataRowCount(), 36);
     for (int row = 1; row <= grid.dataRowCount(); ++row) {
         EXPECT_TRUE(grid.cell(1, row).startsWith(QStringLiteral("2024-"))) << rowText(row).toStdString();
-        EXPECT_FALSE(grid.cell(kContractIdColumn, row).isEmpty());
+        EXPECT_FALSE(grid.cell(ContractsColumn::ContractId, row).isEmpty());
     }
     EXPECT_TRUE(controls.contractImportEnabled);
 

@@ -18,7 +18,7 @@ void fillContracts(GridModel& grid, const QString& marks)
         EXPECT_EQ(grid.mark(row), kMarkUntagged);
         for (int col = 0; col < 6; ++col)
             grid.setCell(col, row, QStringLiteral("c%1r%2").arg(col).arg(i));
-        grid.setCell(kContractIdColumn, row, QStringLiteral("ID%1").arg(i));
+        grid.setCell(ContractsColumn::ContractId, row, QStringLiteral("ID%1").arg(i));
         grid.setMark(row, marks.at(i - 1));
     }
 }
@@ -152,11 +152,11 @@ TEST(GridRows, DeleteTaggedRowsRemovesTransferredRowsOnly)
     EXPECT_EQ(grid.dataRowCount(), 2);
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.cell(0, 1), QStringLiteral("c0r1"));
-    EXPECT_EQ(grid.cell(kContractIdColumn, 1), QStringLiteral("ID1"));
+    EXPECT_EQ(grid.cell(ContractsColumn::ContractId, 1), QStringLiteral("ID1"));
     EXPECT_EQ(grid.mark(1), kMarkTagged);
     EXPECT_EQ(grid.cell(0, 2), QStringLiteral("c0r4"));
     EXPECT_EQ(grid.cell(4, 2), QStringLiteral("c4r4"));
-    EXPECT_EQ(grid.cell(kContractIdColumn, 2), QStringLiteral("ID4"));
+    EXPECT_EQ(grid.cell(ContractsColumn::ContractId, 2), QStringLiteral("ID4"));
     EXPECT_EQ(grid.mark(2), kMarkUntagged);
     // Heights stay with positions: the tall row 4 is gone, row 1 is still 40 high.
     EXPECT_EQ(grid.rowHeight(1), 40);
@@ -198,10 +198,10 @@ TEST(GridRows, DeleteRowMovesRowsUpAndVacatesTheLast)
     grid.setRowHeight(1, 60);
     DeleteRow(grid, 1, false);
     EXPECT_EQ(grid.dataRowCount(), 2);
-    EXPECT_EQ(grid.cell(kContractIdColumn, 1), QStringLiteral("ID2"));
+    EXPECT_EQ(grid.cell(ContractsColumn::ContractId, 1), QStringLiteral("ID2"));
     EXPECT_EQ(grid.mark(1), kMarkTagged);
     EXPECT_EQ(grid.rowHeight(1), 60);
-    EXPECT_EQ(grid.cell(kContractIdColumn, 2), QStringLiteral("ID3"));
+    EXPECT_EQ(grid.cell(ContractsColumn::ContractId, 2), QStringLiteral("ID3"));
 
     // Rows outside 1..N are ignored.
     const QStringList before = snapshot(grid);

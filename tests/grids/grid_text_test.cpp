@@ -1,8 +1,8 @@
 // Tagging many rows, finding a row by its text, and grid rows as text for other programs.
 #include "grids/grid_operations.h"
 #include "grids/grid_text.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 
 #include <gtest/gtest.h>
 

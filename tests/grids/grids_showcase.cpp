@@ -1,11 +1,11 @@
 // Both grid views in tabs, filled with a few rows, as the main window shows them.
 // Usage: grids_showcase [screenshot-prefix]  (saves <prefix>-contracts.png and <prefix>-log.png)
-#include "grids/counter_label.h"
+#include "app/counter_label.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
+#include "import/import_log.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "grids/cell_colours.h"
 #include "grids/cell_text_lines.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
 #include "grids/contracts_grid_view.h"
 #include "grids/log_grid_view.h"
+#include "import/import_log.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ protected:
         const int row = model->appendRow();
         model->setCell(0, row, QStringLiteral("К-%1").arg(row));
         model->setCell(4, row, subject);
-        model->setCell(kContractIdColumn, row, QString::number(row));
+        model->setCell(ContractsColumn::ContractId, row, QString::number(row));
         return row;
     }
 

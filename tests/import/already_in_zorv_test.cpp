@@ -210,7 +210,7 @@ TEST_F(InDoubtCommitTest, ACommitCarriedOutWhoseAnswerIsLostCountsAsWritten)
     proxy.breakOnce(isFirebirdCommit, TcpProxy::Break::AfterAnswer);
 
     TransferContext ctx = contextWithCheck();
-    const QString error = errorOf([&] { ContractImportClick(ctx); });
+    const QString error = errorOf([&] { transferTagged(ctx); });
 
     ASSERT_TRUE(proxy.broke());
     // The broken connection itself is still reported, in the program's words first.
@@ -268,7 +268,7 @@ TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWr
         QElapsedTimer run;
         run.start();
         TransferContext ctx = contextWithCheck();
-        const QString error = errorOf([&] { ContractImportClick(ctx); });
+        const QString error = errorOf([&] { transferTagged(ctx); });
         const qint64 ran = run.elapsed();
         release.join();
         holder.close();
@@ -310,7 +310,7 @@ TEST_F(InDoubtCommitTest, ACommitTheServerIsStillCarryingOutIsNeverTakenForNotWr
         boxes.shown.clear();
         boxes.scriptChoices({1});
         TransferContext again = contextWithCheck();
-        ContractImportClick(again);
+        transferTagged(again);
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
         EXPECT_EQ(agreements(), before + 1);
@@ -331,7 +331,7 @@ TEST_F(InDoubtCommitTest, ACommitThatNeverReachedTheServerStaysAFailure)
     proxy.breakOnce(isFirebirdCommit, TcpProxy::Break::BeforeForwarding);
 
     TransferContext ctx = contextWithCheck();
-    const QString error = errorOf([&] { ContractImportClick(ctx); });
+    const QString error = errorOf([&] { transferTagged(ctx); });
 
     ASSERT_TRUE(proxy.broke());
     EXPECT_TRUE(error.startsWith(QStringLiteral("Связь с сервером БД ЗОРВ прервалась при подтверждении записи; "
@@ -353,7 +353,7 @@ TEST_F(InDoubtCommitTest, WhenTheOutcomeCannotBeLearntTheRowIsMarkedToBeChecked)
     TransferContext ctx = contextWithCheck();
     ctx.settleLostCommit = [](const ContractPresence::InDoubt&, const QString&) { return CommitFate::Unknown; };
 
-    errorOf([&] { ContractImportClick(ctx); });
+    errorOf([&] { transferTagged(ctx); });
 
     ASSERT_TRUE(proxy.broke());
     EXPECT_EQ(logMarks(), QStringLiteral("1"));
@@ -368,7 +368,7 @@ TEST_F(InDoubtCommitTest, WhenTheOutcomeCannotBeLearntTheRowIsMarkedToBeChecked)
     contractsGrid.setMark(1, kMarkTagged);
     boxes.scriptChoices({1});
     TransferContext again = contextWithCheck();
-    ContractImportClick(again);
+    transferTagged(again);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().kind, ScriptedBoxes::Shown::Choice);
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("К-A")));

@@ -131,12 +131,12 @@ int main(int argc, char** argv)
         logic.contractsGrid.setCell(0, r, c.fields.at(QStringLiteral("DOC_NUMBER")));
         logic.contractsGrid.setCell(2, r, c.fields.at(QStringLiteral("DOC_SUMM")));
         logic.contractsGrid.setCell(3, r, c.fields.at(QStringLiteral("SUPP_CODE")));
-        logic.contractsGrid.setCell(kContractIdColumn, r, c.id);
+        logic.contractsGrid.setCell(ContractsColumn::ContractId, r, c.id);
     }
     print(QStringLiteral("transferring"));
     QElapsedTimer took;
     took.start();
-    logic.ContractImportClick();
+    logic.transferTagged();
     print(QStringLiteral("transfer_ms=%1").arg(took.elapsed()));
     print(QStringLiteral("written=%1 failed=%2").arg(logic.successCnt.count).arg(logic.failCnt.count));
     logic.FormClose();

@@ -79,7 +79,7 @@ TEST_F(TransferTest, UntrappedErrorRollsBackContractAndStillEndsTheRun)
         contractsGrid.clearDataRows();
         load({contract(QStringLiteral("A")), bad, contract(QStringLiteral("C"))});
         if (bad.id != QStringLiteral("B"))
-            contractsGrid.setCell(kContractIdColumn, 2, QStringLiteral("B"));
+            contractsGrid.setCell(ContractsColumn::ContractId, 2, QStringLiteral("B"));
         RecordingProgress recorder;
         progress = &recorder;
 

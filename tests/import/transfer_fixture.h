@@ -9,8 +9,8 @@
 #include "common/main_controls.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 #include "import/contract_import.h"
 #include "vws/doc_reader.h"
 
@@ -50,7 +50,7 @@ protected:
             contractsGrid.setCell(2, r, f("DOC_SUMM"));
             contractsGrid.setCell(3, r, f("SUPP_CODE"));
             contractsGrid.setCell(4, r, f("DOC_SUBJ"));
-            contractsGrid.setCell(kContractIdColumn, r, c.id);
+            contractsGrid.setCell(ContractsColumn::ContractId, r, c.id);
             if (tagged.empty() || tagged[i])
                 contractsGrid.setMark(r, kMarkTagged);
         }
@@ -58,16 +58,17 @@ protected:
 
     TransferContext context()
     {
-        return TransferContext{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, failure,
-                               controls, boxes,
-                               [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
-                               progress};
+        TransferContext ctx{dm, dm.XMLDocumentVWS, contractsGrid, logGrid, successCnt, failCnt, controls, boxes,
+                            [this](int year) { ConnectYearDatabase(dm.ZORVDatabase, where, boxes, year); },
+                            progress};
+        ctx.contractEnded = [this](const FailureState& last) { failure = last; };
+        return ctx;
     }
 
     void transfer()
     {
         TransferContext ctx = context();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
     }
 
     int count(const QString& tableAndCondition) const
@@ -88,7 +89,7 @@ protected:
     {
         QStringList ids;
         for (int r = 1; r <= contractsGrid.dataRowCount(); ++r)
-            ids << contractsGrid.cell(kContractIdColumn, r);
+            ids << contractsGrid.cell(ContractsColumn::ContractId, r);
         return ids;
     }
     QString gridMarks() const
@@ -120,7 +121,7 @@ protected:
     GridModel contractsGrid{QStringLiteral("ContractsGrid")};
     GridModel logGrid{QStringLiteral("LogGrid")};
     ImportCounter successCnt, failCnt;
-    FailureState failure;
+    FailureState failure;  // the last contract's, as the run told it
     MainControls controls;
     ZorvLocation where;
     TransferProgress* progress = nullptr;

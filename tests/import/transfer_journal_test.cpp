@@ -87,7 +87,7 @@ protected:
     void transferJournalled()
     {
         TransferContext ctx = journalled();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
     }
 
     // ID of every agreement in the database, in order.
@@ -455,7 +455,7 @@ TEST_F(JournalTest, AContractStartedWithoutOutcomeIsSettledByLookingItsAgreement
     load({contract(QStringLiteral("3"))});
     TransferContext ctx = journalled();
     ctx.settleLostCommit = [&](const ContractPresence::InDoubt& commit, const QString&) { return fateOf(commit); };
-    ContractImportClick(ctx);
+    transferTagged(ctx);
     records = journalRecords();
     ASSERT_GE(records.size(), 3);
     EXPECT_EQ(records[records.size() - 3][8], QStringLiteral("да"));

@@ -127,7 +127,7 @@ TEST_F(TwoWritersTest, AContractWrittenMeanwhileByAnotherProgramIsTreatedAsTheQu
         QElapsedTimer waited;
         waited.start();
         TransferContext ctx = contextWithPresence();
-        ContractImportClick(ctx);
+        transferTagged(ctx);
         other.join();
 
         EXPECT_GE(waited.elapsed(), 900) << "the transfer waited for the other writer";
@@ -179,7 +179,6 @@ TEST_F(TwoWritersTest, TwoRunsSideBySideWriteEachContractOnce)
         GridUpdate(grid, 2);
         GridUpdate(log, 1);
         ImportCounter ok, bad;
-        FailureState state;
         MainControls ownControls = controls;
         ContractPresence nothingFound;
         nothingFound.setChecked({});
@@ -190,17 +189,17 @@ TEST_F(TwoWritersTest, TwoRunsSideBySideWriteEachContractOnce)
         for (const auto& c : contracts) {
             const int r = grid.appendRow(kMarkTagged);
             grid.setCell(0, r, c.fields.at(QStringLiteral("DOC_NUMBER")));
-            grid.setCell(kContractIdColumn, r, c.id);
+            grid.setCell(ContractsColumn::ContractId, r, c.id);
         }
         ZorvLocation location;
-        TransferContext ctx{ownDm, ownDm.XMLDocumentVWS, grid, log, ok, bad, state, ownControls, ownBoxes,
+        TransferContext ctx{ownDm, ownDm.XMLDocumentVWS, grid, log, ok, bad, ownControls, ownBoxes,
                             [&](int year) { ConnectYearDatabase(ownDm.ZORVDatabase, location, ownBoxes, year); }};
         ctx.presence = &nothingFound;
         ++ready;
         while (ready.load() < 2)
             QThread::yieldCurrentThread();
         try {
-            ContractImportClick(ctx);
+            transferTagged(ctx);
         } catch (const std::exception& e) {
             result.error = QString::fromUtf8(e.what());
         }

@@ -1,5 +1,6 @@
-#include "grids/import_log.h"
+#include "import/import_log.h"
 
+#include "grids/grid_columns.h"
 #include "grids/row_marks.h"
 
 namespace {
@@ -63,13 +64,13 @@ void LogUpdate(GridModel& log, const QString& senderName, const QString& value1,
     const bool success = failure.code == 0;
     // appendRow gives a clean row, so columns beyond the four are empty too.
     const int row = log.appendRow(success ? kMarkLogSuccess : kMarkLogFailure);
-    log.setCell(0, row, value1);
-    log.setCell(1, row, value2);
-    log.setCell(2, row, value3);
+    log.setCell(LogColumn::Number, row, value1);
+    log.setCell(LogColumn::Sum, row, value2);
+    log.setCell(LogColumn::Counterparty, row, value3);
     QString outcome;
     if (success || senderName == QLatin1String("ContractsGrid"))
         outcome = outcomeText(failure.code, failure.detail);
-    log.setCell(3, row, outcome);
+    log.setCell(LogColumn::Outcome, row, outcome);
 }
 
 void ImportCounter::showCount()

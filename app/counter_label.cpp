@@ -1,4 +1,4 @@
-#include "grids/counter_label.h"
+#include "app/counter_label.h"
 
 #include "grids/cell_colours.h"
 

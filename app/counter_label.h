@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grids/import_log.h"
+#include "import/import_log.h"
 
 #include <QLabel>
 

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+// The import log as the transfer fills it: a contract's outcome and its text, the log entry, the
+// counters. Only the GUI thread writes the log and the counters; the worker that writes a contract
+// fills a FailureState of its own (import/contract_writer.h).
+
 // The transfer's outcome for the contract in hand: the failure code (0 = written) and the detail
 // that some outcome texts append.
 struct FailureState {

@@ -1,8 +1,8 @@
 #include "grids/cell_colours.h"
 #include "grids/grid_model.h"
 #include "grids/grid_operations.h"
-#include "grids/import_log.h"
 #include "grids/row_marks.h"
+#include "import/import_log.h"
 
 #include <gtest/gtest.h>
 
