@@ -2,7 +2,7 @@
 
 #include "grids/grid_columns.h"
 #include "grids/row_marks.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include <cmath>
 #include <exception>
@@ -22,7 +22,7 @@ ContractsTotals contractsTotals(const GridModel& grid)
             continue;
         ++totals.tagged;
         try {
-            const double roubles = zorvdb::summValue(grid.cell(ContractsColumn::Sum, row));
+            const double roubles = summValue(grid.cell(ContractsColumn::Sum, row));
             const double kopecks = std::round(roubles * 100.0);
             if (std::fabs(kopecks) >= 9.0e15)  // beyond what a sum in kopecks can hold exactly
                 throw std::range_error("sum out of range");

@@ -49,11 +49,8 @@ std::optional<qint64> toInn(const QString& answer)
 
 int countDistinctCustomers(zorvdb::Query& dict, QString& singleInn)
 {
-    dict.close();
-    dict.sqlClear();
-    dict.sqlAdd(QStringLiteral("select T.CLIENT_INN"));
-    dict.sqlAdd(QStringLiteral("  from AGREEMENTS T"));
-    dict.sqlAdd(QStringLiteral(" group by T.CLIENT_INN"));
+    dict.setSql({QStringLiteral("select T.CLIENT_INN"), QStringLiteral("  from AGREEMENTS T"),
+                 QStringLiteral(" group by T.CLIENT_INN")});
     dict.open();
     if (!dict.eof()) {
         const zorvdb::Value inn = dict.field(QStringLiteral("CLIENT_INN"));
@@ -64,11 +61,8 @@ int countDistinctCustomers(zorvdb::Query& dict, QString& singleInn)
 
 bool agreementsNameCustomer(zorvdb::Query& dict, qint64 inn)
 {
-    dict.close();
-    dict.sqlClear();
-    dict.sqlAdd(QStringLiteral("select T.CLIENT_INN"));
-    dict.sqlAdd(QStringLiteral("  from AGREEMENTS T"));
-    dict.sqlAdd(QStringLiteral(" where T.CLIENT_INN = :INN"));
+    dict.setSql({QStringLiteral("select T.CLIENT_INN"), QStringLiteral("  from AGREEMENTS T"),
+                 QStringLiteral(" where T.CLIENT_INN = :INN")});
     dict.setParam(QStringLiteral("INN"), zorvdb::Value(inn));
     dict.open();
     return !dict.eof();

@@ -12,7 +12,7 @@
 #include "import/contract_reader.h"
 #include "import/journal_settle.h"
 #include "import/transfer_context.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -153,7 +153,7 @@ void MainLogic::startReadingAgreements()
 {
     QString databaseName;
     try {
-        databaseName = location.databaseNameFor(zorvdb::decimalInt32(controls.contractYearText()));
+        databaseName = location.databaseNameFor(decimalInt32(controls.contractYearText()));
     } catch (const std::exception&) {
         // No year: the reading fails at once, as with no database.
     }

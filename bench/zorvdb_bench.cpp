@@ -51,7 +51,6 @@ const char* constantOf(const QString& column)
 
 void setUpInsert(zorvdb::Query& q)
 {
-    q.close();
     q.sqlClear();
     q.sqlAdd(QStringLiteral("insert into PAYMENTSCHEDULE("));
     const int n = int(std::size(kColumns));
@@ -144,7 +143,6 @@ int main(int argc, char** argv)
         const double lookUp = best(rounds, [&] {
             for (int i = 0; i < rows; ++i)
                 for (int k = 0; k < 4; ++k) {
-                    dict.close();
                     dict.sqlClear();
                     dict.sqlAdd(lookUps[k]);
                     dict.setParam(QStringLiteral("code"), codes[k]);

@@ -3,7 +3,7 @@
 // (ill-formed UTF-8 becomes U+FFFD, as it does when an answer is decoded) and, for reading from
 // the database, the same bytes as WIN1251.
 #include "common/app_error.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 #include "common/win1251.h"
 
 #include <QByteArray>
@@ -41,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto* bytes = reinterpret_cast<const char*>(data);
     const QString text = QString::fromUtf8(bytes, qsizetype(size));
-    const zorvdb::ElementValue value = text.isEmpty() ? zorvdb::ElementValue() : zorvdb::ElementValue(text);
+    const ElementValue value = text.isEmpty() ? ElementValue() : ElementValue(text);
 
     try {
-        const qint64 v = zorvdb::decimalInt64(text, QStringLiteral("N"));
+        const qint64 v = decimalInt64(text, QStringLiteral("N"));
         check(QString::number(v) == canonicalInteger(text));
         try {
-            check(zorvdb::decimalInt32(text) == v);
+            check(decimalInt32(text) == v);
         } catch (const AppError&) {
             check(v < INT32_MIN || v > INT32_MAX);
         }
@@ -55,18 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        (void)zorvdb::get_zorv_date(value, QStringLiteral("DATE_TO"));
+        (void)get_zorv_date(value, QStringLiteral("DATE_TO"));
     } catch (const AppError&) {
     }
 
     try {
-        const QString normalised = zorvdb::StrSummVal(value, QStringLiteral("SUMMA"));
+        const QString normalised = StrSummVal(value, QStringLiteral("SUMMA"));
         check(!normalised.contains(u'.'));
-        check(std::isfinite(zorvdb::summValue(value, QStringLiteral("SUMMA"))));
+        check(std::isfinite(summValue(value, QStringLiteral("SUMMA"))));
     } catch (const AppError&) {
     }
 
-    const int method = zorvdb::get_ib_loc_mod(text);
+    const int method = get_ib_loc_mod(text);
     check(method == 99 || (method >= 1 && method <= 11));
 
     // What the program writes comes back the same when read, and every byte read from the

@@ -4,18 +4,15 @@
 #include "import/contract_parties.h"
 #include "import/contract_reader.h"
 #include "import/insert_guard.h"
+#include "import/insert_lines.h"
 #include "zorvdb/query.h"
 
 using namespace zorvdb;
 
 namespace {
 
-// Column and value of each line, in the table's order; a value without ':' is a constant.
-struct Column {
-    const char* name;
-    const char* value;
-};
-constexpr Column kColumns[] = {
+// Column and value of each line, in the table's order.
+constexpr InsertColumn kColumns[] = {
     {"ID", ":id"},
     {"SUMMA", ":summ"},
     {"DOCNUMBER", ":docnum"},
@@ -60,19 +57,6 @@ constexpr Column kColumns[] = {
 
 constexpr int kDocumentState = 250401;
 
-QStringList buildLines()
-{
-    QStringList lines{QStringLiteral("insert into AGREEMENTS(")};
-    const int n = int(std::size(kColumns));
-    for (int i = 0; i < n; ++i)
-        lines << QString::fromLatin1(kColumns[i].name) + (i + 1 < n ? QStringLiteral(",") : QString());
-    lines << QStringLiteral(") values (");
-    for (int i = 0; i < n; ++i)
-        lines << QString::fromLatin1(kColumns[i].value) + (i + 1 < n ? QStringLiteral(",") : QString());
-    lines << QStringLiteral(")");
-    return lines;
-}
-
 Value ref(const Reference& r)
 {
     return r ? Value(*r) : Value();
@@ -87,7 +71,7 @@ Value textOrNull(const ElementValue& v)
 
 const QStringList& agreementInsertLines()
 {
-    static const QStringList lines = buildLines();
+    static const QStringList lines = insertLines("AGREEMENTS", kColumns);
     return lines;
 }
 
@@ -96,10 +80,7 @@ qint64 insertAgreement(Query& dict, Query& master, const ContractReader& c, cons
 {
     const qint64 id = gen_ib_id(dict);
 
-    master.close();
-    master.sqlClear();
-    for (const QString& line : agreementInsertLines())
-        master.sqlAdd(line);
+    master.setSql(agreementInsertLines());
 
     auto set = [&master](const char* name, const Value& v) { master.setParam(QString::fromLatin1(name), v); };
     const double summ = summValue(c.value("DOC_SUMM"), QStringLiteral("DOC_SUMM"));

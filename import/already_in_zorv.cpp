@@ -1,7 +1,7 @@
 #include "import/already_in_zorv.h"
 
 #include "import/contract_reader.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 #include "zorvdb/database.h"
 #include "zorvdb/query.h"
 #include "zorvdb/transaction.h"
@@ -134,11 +134,8 @@ std::optional<std::pair<ContractKey, ContractPresence::Found>> agreementRow(cons
 AgreementsByKey readAgreements(Query& query, qint64 customerInn)
 {
     AgreementsByKey agreements;
-    query.close();
-    query.sqlClear();
-    query.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA, A.DOCNUMBER, A.AGREEMENTDATE, A.EXECUTER_INN"));
-    query.sqlAdd(QStringLiteral("  from AGREEMENTS A"));
-    query.sqlAdd(QStringLiteral(" where A.CLIENT_INN = :inn and A.ISDELETED = 0"));
+    query.setSql({QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA, A.DOCNUMBER, A.AGREEMENTDATE, A.EXECUTER_INN"),
+                  QStringLiteral("  from AGREEMENTS A"), QStringLiteral(" where A.CLIENT_INN = :inn and A.ISDELETED = 0")});
     query.setParam(QStringLiteral("inn"), customerInn);
     for (query.open(); !query.eof(); query.next()) {
         if (std::optional<std::pair<ContractKey, ContractPresence::Found>> row = agreementRow(query);
@@ -262,10 +259,8 @@ namespace {
 // each look is a transaction of its own.
 bool holdsTransaction(AlreadyInZorvCheck::Connection& c, qint64 attachmentId)
 {
-    c.query.close();
-    c.query.sqlClear();
-    c.query.sqlAdd(QStringLiteral("select first 1 T.MON$TRANSACTION_ID from MON$TRANSACTIONS T"));
-    c.query.sqlAdd(QStringLiteral(" where T.MON$ATTACHMENT_ID = :att"));
+    c.query.setSql({QStringLiteral("select first 1 T.MON$TRANSACTION_ID from MON$TRANSACTIONS T"),
+                    QStringLiteral(" where T.MON$ATTACHMENT_ID = :att")});
     c.query.setParam(QStringLiteral("att"), attachmentId);
     c.query.open();
     const bool holds = !c.query.eof();
@@ -277,9 +272,7 @@ bool holdsTransaction(AlreadyInZorvCheck::Connection& c, qint64 attachmentId)
 // Whether the agreement is there, in a transaction started after everything looked at before.
 bool agreementThere(AlreadyInZorvCheck::Connection& c, qint64 agreementId, ContractPresence::Found* agreement)
 {
-    c.query.close();
-    c.query.sqlClear();
-    c.query.sqlAdd(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
+    c.query.setSql(QStringLiteral("select A.ID, A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
     c.query.setParam(QStringLiteral("id"), agreementId);
     c.query.open();
     const bool there = !c.query.eof();

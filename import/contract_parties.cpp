@@ -79,9 +79,7 @@ void resolveParties(Query& dict, const ContractReader& contract, int year, Contr
     // code page cannot hold names no row.
     parties.protocolReason.reset();
     if (const ElementValue point = contract.value("EXCOREASON"); point && fitsWin1251(protocolReasonName(*point))) {
-        dict.close();
-        dict.sqlClear();
-        dict.sqlAdd(QStringLiteral("select ID from PROTOCOLREASON where NAME = :val"));
+        dict.setSql(QStringLiteral("select ID from PROTOCOLREASON where NAME = :val"));
         dict.setParam(QStringLiteral("val"), protocolReasonName(*point));
         dict.openLookup();
         qint64 id = 0;
@@ -89,9 +87,7 @@ void resolveParties(Query& dict, const ContractReader& contract, int year, Contr
             parties.protocolReason = id;
     }
 
-    dict.close();
-    dict.sqlClear();
-    dict.sqlAdd(QStringLiteral("select ID from BUDGETS_S where AYEAR = :y and CURRENTBUDGET = 1"));
+    dict.setSql(QStringLiteral("select ID from BUDGETS_S where AYEAR = :y and CURRENTBUDGET = 1"));
     dict.setParam(QStringLiteral("y"), qint64(year));
     dict.openLookup();
     if (!singleRowId(dict, QStringLiteral("ID"), parties.budgetId))

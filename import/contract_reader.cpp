@@ -3,7 +3,7 @@
 #include "common/app_error.h"
 #include "vws/doc_reader.h"
 
-zorvdb::ElementValue ContractReader::value(const char* name) const
+ElementValue ContractReader::value(const char* name) const
 {
     return valueOf(requiredChild(element_, name));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include <QString>
 
@@ -16,7 +16,7 @@ public:
     explicit ContractReader(pugi::xml_node element) : element_(element) {}
 
     // The element's text, or nullopt when it is empty.
-    zorvdb::ElementValue value(const char* name) const;
+    ElementValue value(const char* name) const;
     // The element's text; an empty element is an error.
     QString text(const char* name) const;
 

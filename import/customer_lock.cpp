@@ -2,7 +2,7 @@
 
 #include "import/already_in_zorv.h"
 #include "import/contract_reader.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 #include "zorvdb/query.h"
 #include "common/win1251.h"
 
@@ -34,17 +34,15 @@ std::optional<ContractPresence::Found> lockCustomerAndFindAgreement(Query& query
             key.reset();
     }
 
-    query.close();
-    query.sqlClear();
-    query.sqlAdd(QStringLiteral("select O.ID,"));
-    query.sqlAdd(QStringLiteral("       (select first 1 A.ID from AGREEMENTS A"));
-    query.sqlAdd(QStringLiteral("         where A.CLIENT_INN = :cust_inn and A.EXECUTER_INN = :supp_inn"));
-    query.sqlAdd(QStringLiteral("           and A.AGREEMENTDATE = :docdate and A.ISDELETED = 0"));
-    query.sqlAdd(QStringLiteral("           and trim(A.DOCNUMBER) = cast(:docnum as varchar(%1))").arg(kNumberWidth));
-    query.sqlAdd(QStringLiteral("         order by A.ID)"));
-    query.sqlAdd(QStringLiteral("  from ORGANIZATIONS O"));
-    query.sqlAdd(QStringLiteral(" where O.ID = :customer"));
-    query.sqlAdd(QStringLiteral("  with lock"));
+    query.setSql({QStringLiteral("select O.ID,"),
+                  QStringLiteral("       (select first 1 A.ID from AGREEMENTS A"),
+                  QStringLiteral("         where A.CLIENT_INN = :cust_inn and A.EXECUTER_INN = :supp_inn"),
+                  QStringLiteral("           and A.AGREEMENTDATE = :docdate and A.ISDELETED = 0"),
+                  QStringLiteral("           and trim(A.DOCNUMBER) = cast(:docnum as varchar(%1))").arg(kNumberWidth),
+                  QStringLiteral("         order by A.ID)"),
+                  QStringLiteral("  from ORGANIZATIONS O"),
+                  QStringLiteral(" where O.ID = :customer"),
+                  QStringLiteral("  with lock")});
     query.setParam(QStringLiteral("customer"), customerOrg);
     // A null compares with nothing: without a key the statement only locks.
     query.setParam(QStringLiteral("cust_inn"), key ? Value(customerInn) : Value());
@@ -58,8 +56,7 @@ std::optional<ContractPresence::Found> lockCustomerAndFindAgreement(Query& query
         return std::nullopt;
 
     // Only when another program has written the contract meanwhile: what the row's mark shows.
-    query.sqlClear();
-    query.sqlAdd(QStringLiteral("select A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
+    query.setSql(QStringLiteral("select A.INNERNUMBER, A.SUMMA from AGREEMENTS A where A.ID = :id"));
     query.setParam(QStringLiteral("id"), agreementId);
     query.open();
     ContractPresence::Found found{agreementId.toInt64(), 0, 0.0};

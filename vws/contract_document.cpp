@@ -25,15 +25,6 @@ void freeForPugi(char* p)
         pugi::get_memory_deallocation_function()(p);
 }
 
-// 1-based line of a byte offset, for parser errors.
-int lineOf(const char* text, std::size_t size, std::size_t offset)
-{
-    int line = 1;
-    for (std::size_t i = 0; i < offset && i < size; ++i)
-        if (text[i] == '\n')
-            ++line;
-    return line;
-}
 
 // The document's readers walk the children of the root, MESSAGE, the contract list, the
 // contracts, SPECS and the lines, where a text child counts like any other child; they read
@@ -137,15 +128,7 @@ void parseContractDocument(pugi::xml_document& doc, ContractDocumentBytes bytes)
     // Texts are kept in their elements, which halves the nodes of a big document.
     const pugi::xml_parse_result result = doc.load_buffer_inplace_own(
         buffer, size, pugi::parse_default | pugi::parse_fragment | pugi::parse_embed_pcdata, pugi::encoding_utf8);
-    const auto fail = [&](const QString& reason, std::ptrdiff_t offset) {
-        const int line = lineOf(buffer, size, std::size_t(offset < 0 ? std::ptrdiff_t(size) : offset));
-        doc.reset();
-        throw AppError(QStringLiteral("XML parse error in the contract document: %1 (line %2)").arg(reason).arg(line));
-    };
-    if (!result)
-        fail(QString::fromUtf8(result.description()), result.offset);
     // Contracts after a second root element would otherwise be lost without a word.
-    if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
-        fail(fault->reason, fault->offset);
+    refuseFaultyParse(doc, result, std::string_view(buffer, size), QStringLiteral(" in the contract document"), false);
     restoreTextNodes(doc.document_element());
 }

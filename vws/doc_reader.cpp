@@ -29,11 +29,11 @@ void requireNode(pugi::xml_node node)
 }
 
 // 1-based line and column of a byte offset, for parser errors.
-std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
+std::pair<int, int> lineAndColumn(std::string_view text, std::size_t offset)
 {
     int line = 1;
     int column = 1;
-    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
             column = 1;
@@ -42,6 +42,30 @@ std::pair<int, int> lineAndColumn(const QByteArray& text, qsizetype offset)
         }
     }
     return {line, column};
+}
+
+// What is wrong at the top level of a document parsed as a fragment, and where (-1: nowhere).
+struct TopLevelFault {
+    QString reason;
+    std::ptrdiff_t offset = -1;
+};
+
+std::optional<TopLevelFault> topLevelFault(const pugi::xml_document& doc)
+{
+    bool haveElement = false;
+    for (pugi::xml_node node : doc.children()) {
+        const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(0, node.offset_debug());
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return TopLevelFault{QStringLiteral("text outside the document element"), offset};
+        if (node.type() == pugi::node_element) {
+            if (haveElement)
+                return TopLevelFault{QStringLiteral("more than one document element"), offset};
+            haveElement = true;
+        }
+    }
+    if (!haveElement)
+        return TopLevelFault{QStringLiteral("No document element found"), -1};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -127,41 +151,30 @@ bool loadDocumentText(pugi::xml_document& doc, const QByteArray& utf8)
         return false;
     // The text is taken as UTF-8 whatever its own declaration says. The default options keep
     // DOCTYPE, comments and processing instructions out of the tree and expand only the
-    // predefined entities and character references. pugixml reads on past the document element
-    // and silently drops text beside it; as a fragment it keeps both in the tree, so that they
-    // can be refused below rather than a part of the answer taken for the whole.
+    // predefined entities and character references.
     const pugi::xml_parse_result result = doc.load_buffer(utf8.constData(), size_t(utf8.size()),
                                                           pugi::parse_default | pugi::parse_fragment,
                                                           pugi::encoding_utf8);
-    const auto fail = [&](const QString& reason, qsizetype offset) {
-        doc.reset();
-        const auto [line, column] = lineAndColumn(utf8, offset);
-        throw AppError(QStringLiteral("XML parse error: %1 (line %2, column %3)").arg(reason).arg(line).arg(column));
-    };
-    if (!result)
-        fail(QString::fromUtf8(result.description()), qsizetype(result.offset));
-
-    if (const std::optional<TopLevelFault> fault = topLevelFault(doc))
-        fail(fault->reason, fault->offset < 0 ? utf8.size() : qsizetype(fault->offset));
+    refuseFaultyParse(doc, result, std::string_view(utf8.constData(), size_t(utf8.size())), QString(), true);
     return true;
 }
 
-std::optional<TopLevelFault> topLevelFault(const pugi::xml_document& doc)
+void refuseFaultyParse(pugi::xml_document& doc, const pugi::xml_parse_result& result, std::string_view text,
+                       const QString& where, bool column)
 {
-    bool haveElement = false;
-    for (pugi::xml_node node : doc.children()) {
-        const std::ptrdiff_t offset = std::max<std::ptrdiff_t>(0, node.offset_debug());
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            return TopLevelFault{QStringLiteral("text outside the document element"), offset};
-        if (node.type() == pugi::node_element) {
-            if (haveElement)
-                return TopLevelFault{QStringLiteral("more than one document element"), offset};
-            haveElement = true;
-        }
-    }
-    if (!haveElement)
-        return TopLevelFault{QStringLiteral("No document element found"), -1};
-    return std::nullopt;
+    std::optional<TopLevelFault> fault;
+    if (!result)
+        fault = TopLevelFault{QString::fromUtf8(result.description()), result.offset};
+    else
+        fault = topLevelFault(doc);
+    if (!fault)
+        return;
+    const auto [line, col] =
+        lineAndColumn(text, fault->offset < 0 ? text.size() : std::size_t(fault->offset));
+    doc.reset();
+    throw AppError(QStringLiteral("XML parse error%1: %2 (line %3%4)")
+                       .arg(where, fault->reason, QString::number(line),
+                            column ? QStringLiteral(", column %1").arg(col) : QString()));
 }
 
 bool loadDocumentText(pugi::xml_document& doc, const QString& text)

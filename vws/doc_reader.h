@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <pugixml.hpp>
+#include <string_view>
 
 // How every part of the program reads an XML document (requests' answers, the contract
 // document). Names are compared exactly. Every failure is thrown as AppError and ends the
@@ -36,14 +37,15 @@ std::optional<QString> attrValue(pugi::xml_node element, const char* name);
 // A value as text; a null value is an error. `what` names the value in the error text.
 QString asText(const std::optional<QString>& value, const char* what = nullptr);
 
-// What is wrong at the top level of a document parsed with pugi::parse_fragment: text beside the
-// document element, a second document element, or none at all (offset -1). pugixml itself reads
-// on past the document element, so a part of a text could otherwise pass for the whole.
-struct TopLevelFault {
-    QString reason;
-    std::ptrdiff_t offset = -1;
-};
-std::optional<TopLevelFault> topLevelFault(const pugi::xml_document& doc);
+// How every document the program parses is judged, with pugi::parse_fragment: pugixml itself
+// reads on past the document element and drops text beside it, so that a part of a text could
+// otherwise pass for the whole; as a fragment the tree keeps both. A parser error, text beside
+// the document element, a second document element or none at all leaves `doc` empty and throws
+// AppError "XML parse error<where>: <reason> (line L)", with ", column C" after the line when
+// `column` is set; the place is where the fault is, the end of the text when it is nowhere.
+// `text` is the text as parsed, which the place counts in.
+void refuseFaultyParse(pugi::xml_document& doc, const pugi::xml_parse_result& result, std::string_view text,
+                       const QString& where, bool column);
 
 // Replaces the document with the one parsed from `text` (UTF-8 bytes or a QString). Whitespace
 // between elements is dropped; no DTD is read and no entity other than the XML's own is

@@ -8,18 +8,9 @@ namespace zorvdb {
 
 namespace {
 
-// Statements are always set up the same way: close, clear, the lines in order.
-void setUp(Query& q, std::initializer_list<QString> lines)
-{
-    q.close();
-    q.sqlClear();
-    for (const QString& line : lines)
-        q.sqlAdd(line);
-}
-
 qint32 drawFrom(Query& dict, const QString& statement)
 {
-    setUp(dict, {statement});
+    dict.setSql(statement);
     dict.open();
     const qint64 v = dict.field(QStringLiteral("ID")).toInt64();
     // Beyond the 32-bit range only the low 32 bits are kept, as the program always has.
@@ -32,7 +23,6 @@ void agentLookup(Query& dict, const ElementValue& inn, const ElementValue& kpp, 
                  bool facial, Reference& agn_ref, Reference& acc_ref, int& status)
 {
     status = kAgentFound;
-    dict.close();
     dict.sqlClear();
     if (!inn) {
         status = kAgentNoInn;
@@ -46,23 +36,21 @@ void agentLookup(Query& dict, const ElementValue& inn, const ElementValue& kpp, 
         status = kAgentNone;
         return;
     }
-    dict.sqlAdd(QStringLiteral("select T.id org_id, A.id acc_id"));
-    dict.sqlAdd(QStringLiteral(" from organizations T"));
-    dict.sqlAdd(facial ? QStringLiteral(" left outer join facialacc_cls A on A.org_ref = T.ID")
-                       : QStringLiteral(" left outer join org_accounts A on A.org_ref = T.ID"));
-    dict.sqlAdd(QStringLiteral(" where T.inn = :inn"));
+    QStringList lines{QStringLiteral("select T.id org_id, A.id acc_id"), QStringLiteral(" from organizations T")};
+    lines << (facial ? QStringLiteral(" left outer join facialacc_cls A on A.org_ref = T.ID")
+                     : QStringLiteral(" left outer join org_accounts A on A.org_ref = T.ID"));
+    lines << QStringLiteral(" where T.inn = :inn");
     if (kpp)
-        dict.sqlAdd(QStringLiteral(" and T.INN20 = :kpp"));
+        lines << QStringLiteral(" and T.INN20 = :kpp");
     else if (facial)
-        dict.sqlAdd(QStringLiteral(" and T.INN20 =\"\""));  // no blank: the customer line has always read so
+        lines << QStringLiteral(" and T.INN20 =\"\"");  // no blank: the customer line has always read so
     else
-        dict.sqlAdd(QStringLiteral(" and T.INN20 = \"\""));
-    if (facial) {
-        dict.sqlAdd(QStringLiteral(" and A.ID = :facial"));
-    } else {
-        dict.sqlAdd(QStringLiteral(" and A.acc = :acc"));
-        dict.sqlAdd(QStringLiteral(" and A.closed = 0"));
-    }
+        lines << QStringLiteral(" and T.INN20 = \"\"");
+    if (facial)
+        lines << QStringLiteral(" and A.ID = :facial");
+    else
+        lines << QStringLiteral(" and A.acc = :acc") << QStringLiteral(" and A.closed = 0");
+    dict.setSql(lines);
     dict.setParam(QStringLiteral("inn"), *inn);
     if (kpp)
         dict.setParam(QStringLiteral("kpp"), *kpp);
@@ -112,11 +100,10 @@ void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const Elem
     agentLookup(dict, inn, kpp, facial, true, agn_ref, acc_ref, status);
 }
 
-void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
-                        int& status)
+void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial,
+                        const Converted<CodeKey>& key, Reference& ls_ref, int& status)
 {
     status = kFacialFound;
-    dict.close();
     dict.sqlClear();
     if (!facial) {
         status = kFacialEmpty;
@@ -124,22 +111,36 @@ void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValu
     }
     if (!agn_ref)
         throw AppError(QStringLiteral("Организация-заказчик не определена: лицевой счет %1 нельзя проверить").arg(*facial));
-    if (!fitsWin1251(*facial)) {
+    const CodeKey& account = key.get();
+    if (!account) {
         status = kFacialNone;
         return;
     }
-    dict.sqlAdd(QStringLiteral("select A.id acc_id"));
-    dict.sqlAdd(QStringLiteral(" from facialacc_cls A"));
-    dict.sqlAdd(QStringLiteral(" where A.org_ref = :agn"));
-    dict.sqlAdd(QStringLiteral(" and A.ID = :facial"));
+    dict.setSql({QStringLiteral("select A.id acc_id"), QStringLiteral(" from facialacc_cls A"),
+                 QStringLiteral(" where A.org_ref = :agn"), QStringLiteral(" and A.ID = :facial")});
     dict.setParam(QStringLiteral("agn"), *agn_ref);
-    dict.setParam(QStringLiteral("facial"), qint64(decimalInt32(*facial, QStringLiteral("лицевой счет"))));
+    dict.setParam(QStringLiteral("facial"), *account);
     dict.openLookup();
     const int rows = dict.rowCount();
     if (rows == 0)
         status = kFacialNone;
     else if (rows == 1)
         ls_ref = dict.field(QStringLiteral("acc_id")).toInt64();
+}
+
+void openCodeLookup(Query& dict, const char* table, const Value& code)
+{
+    dict.setSql(QStringLiteral("select ID from %1 where CODE = :code").arg(QLatin1String(table)));
+    dict.setParam(QStringLiteral("code"), code);
+    dict.openLookup();
+}
+
+bool lookUpCode(Query& dict, const char* table, const CodeKey& code, qint64& id)
+{
+    if (!code)
+        return false;
+    openCodeLookup(dict, table, *code);
+    return singleRowId(dict, QStringLiteral("ID"), id);
 }
 
 bool singleRowId(Query& dict, const QString& column, qint64& id)

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
+#include "common/converted.h"
+#include "zorvdb/value.h"
 
 #include <QtGlobal>
 
@@ -36,6 +38,15 @@ enum FacialStatus {
 // A value with a character that WIN1251 cannot hold equals nothing stored: the look-ups below
 // then give "no row" (kAgentNone, kFacialNone) without asking the server.
 
+// A code as a look-up compares it with a table's CODE (an integer or a text), or nullopt for a
+// code that no row can hold (a character that WIN1251 cannot hold): found nowhere, asked nowhere.
+using CodeKey = std::optional<Value>;
+
+// "select ID from <table> where CODE = :code", opened as a look-up on the dictionary query.
+void openCodeLookup(Query& dict, const char* table, const Value& code);
+// The ID of the one row of `table` whose CODE is `code`; false for none, several, or a nullopt.
+bool lookUpCode(Query& dict, const char* table, const CodeKey& code, qint64& id);
+
 // Supplier by INN, KPP and open settlement account. On exactly one row agn_ref and acc_ref are
 // set; otherwise they keep what the caller had in them.
 void get_ib_AGENTbyINNKPPACC(Query& dict, const ElementValue& inn, const ElementValue& kpp,
@@ -46,10 +57,12 @@ void get_ib_AGENTbyINNKPPFACIAL(Query& dict, const ElementValue& inn, const Elem
                                 const ElementValue& facial, Reference& agn_ref, Reference& acc_ref,
                                 int& status);
 
-// A personal account of a known organisation. At least one row: status 0, and ls_ref is set
-// only when there is exactly one.
-void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial, Reference& ls_ref,
-                        int& status);
+// A personal account of a known organisation: its text, and its key converted beforehand (an
+// integer), whose error, if any, is thrown only after an empty account and an unknown
+// organisation were told. At least one row: status 0, and ls_ref is set only when there is
+// exactly one.
+void get_ib_AGENTFACIAL(Query& dict, const Reference& agn_ref, const ElementValue& facial,
+                        const Converted<CodeKey>& key, Reference& ls_ref, int& status);
 
 // Rows of the dictionary query's open result, counted; when there is exactly one, `id` gets its
 // column `column`. Used by every look-up that wants a single row.

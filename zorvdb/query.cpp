@@ -98,6 +98,13 @@ void Query::sqlAdd(const QString& line)
     text_ = nullptr;
 }
 
+void Query::setSql(const QStringList& lines)
+{
+    sqlClear();
+    for (const QString& line : lines)
+        sqlAdd(line);
+}
+
 StatementText& Query::text()
 {
     if (!db_)

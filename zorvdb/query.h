@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <vector>
@@ -32,10 +33,17 @@ public:
 
     // Closes the result (the SQL text and the parameters stay).
     void close() noexcept;
-    // Clears the SQL text and the parameters.
+    // Closes the result and clears the SQL text and the parameters.
     void sqlClear();
     // Adds one line; the lines are joined with "\n".
     void sqlAdd(const QString& line);
+    // A new statement in one call: sqlClear(), then each line added in order.
+    void setSql(const QStringList& lines);
+    void setSql(const QString& line)
+    {
+        sqlClear();
+        sqlAdd(line);
+    }
     QString sql() const { return sql_; }
     // The transaction the query runs in (the connection's one).
     Transaction& transaction() const { return tra_; }

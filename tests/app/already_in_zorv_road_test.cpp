@@ -12,7 +12,7 @@
 #include "import/contract_reader.h"
 #include "scripted_boxes.h"
 #include "silent_listener.h"
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include <QSettings>
 
@@ -169,7 +169,7 @@ TEST_F(AlreadyInZorvRoad, AContractWrittenSinceTheRefreshIsAskedAboutBeforeWriti
                                  "CLIENT_INN, EXECUTER_INN, ISDELETED, BUDGETREF) values (900, 9900, 1, '%1', %2, %3, "
                                  "%4, 0, 1)")
                       .arg(c.text("DOC_NUMBER"))
-                      .arg(zorvdb::get_zorv_date(c.value("DOC_DATE")))
+                      .arg(get_zorv_date(c.value("DOC_DATE")))
                       .arg(c.text("CUST_INN"), c.text("SUPP_INN")));
     }
     tag(x);

@@ -86,4 +86,42 @@ TEST(ContractTree, DeepNestingIsWalkedWithoutRecursion)
     EXPECT_EQ(textOf(doc.document_element().child("STATUS")), QStringLiteral("OK"));
 }
 
+// The contract document and every other answer are judged alike: the parser's reason, or a
+// fault at the top level, and where it is; the contract document names itself and its line.
+TEST(ContractTree, FaultsAreReportedLikeEveryOtherDocument)
+{
+    const struct {
+        const char* text;
+        const char* ordinary;  // what loadDocumentText says
+        const char* contract;  // what parseContractDocument says
+    } cases[] = {
+        {"<R>\n<A></B>\n</R>", "XML parse error: Start-end tags mismatch (line 2, column 6)",
+         "XML parse error in the contract document: Start-end tags mismatch (line 2)"},
+        {"<R/>\r\n<R/>", "XML parse error: more than one document element (line 2, column 2)",
+         "XML parse error in the contract document: more than one document element (line 2)"},
+        {"<R/>\nбыло занято", "XML parse error: text outside the document element (line 1, column 5)",
+         "XML parse error in the contract document: text outside the document element (line 1)"},
+        {"<!-- x -->", "XML parse error: No document element found (line 1, column 11)",
+         "XML parse error in the contract document: No document element found (line 1)"},
+    };
+    const auto errorOf = [](const auto& parse) {
+        try {
+            parse();
+        } catch (const AppError& e) {
+            return e.text();
+        }
+        return QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QByteArray bytes(c.text);
+        pugi::xml_document ordinary, contract;
+        EXPECT_EQ(errorOf([&] { loadDocumentText(ordinary, bytes); }), QString::fromUtf8(c.ordinary));
+        EXPECT_EQ(errorOf([&] { parseContractDocument(contract, decodeContractDocument(bytes.toBase64().toStdString())); }),
+                  QString::fromUtf8(c.contract));
+        EXPECT_FALSE(ordinary.first_child());
+        EXPECT_FALSE(contract.first_child());
+    }
+}
+
 }  // namespace

@@ -1,10 +1,8 @@
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include "common/app_error.h"
 
 #include <gtest/gtest.h>
-
-using namespace zorvdb;
 
 TEST(Conversions, ZorvDateIsTheCalendarDayItNames)
 {
@@ -68,4 +66,20 @@ TEST(Conversions, DecimalIntegersAreStrict)
     EXPECT_EQ(decimalInt64(QStringLiteral("771234567890")), 771234567890);
     for (const char* bad : {"", "2147483648", "12 ", "0x10", "1.0", "+"})
         EXPECT_THROW(decimalInt32(QString::fromLatin1(bad)), AppError) << bad;
+}
+
+// A code with a character the code page cannot hold is none at all, before it is read as a number.
+TEST(Conversions, CodesAsTheDatabaseIsAskedForThem)
+{
+    EXPECT_EQ(textCode(QStringLiteral("0110120590")), QStringLiteral("0110120590"));
+    EXPECT_EQ(textCode(QStringLiteral("ёлка")), QStringLiteral("ёлка"));
+    EXPECT_EQ(textCode(QStringLiteral("08東")), std::nullopt);
+    EXPECT_EQ(intCode(QStringLiteral("801"), QStringLiteral("DIRRECIP")), 801);
+    EXPECT_EQ(intCode(QStringLiteral("80東"), QStringLiteral("DIRRECIP")), std::nullopt);
+    try {
+        intCode(QStringLiteral("80ё"), QStringLiteral("DIRRECIP"));
+        ADD_FAILURE() << "read as a number";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Значение «80ё» (DIRRECIP) не является целым числом"));
+    }
 }

@@ -123,14 +123,15 @@ TEST_F(LookupsTest, CustomerByPersonalAccount)
 
 TEST_F(LookupsTest, PersonalAccountOfAKnownOrganisation)
 {
+    const auto key = [](qint64 account) { return Converted<CodeKey>::of([=] { return CodeKey(account); }); };
     Reference ls = qint64(-9);
-    get_ib_AGENTFACIAL(dict, qint64(1), QStringLiteral("20301"), ls, status);
+    get_ib_AGENTFACIAL(dict, qint64(1), QStringLiteral("20301"), key(20301), ls, status);
     EXPECT_EQ(status, kFacialFound);
     EXPECT_EQ(ls, 20301);
     ls = qint64(-9);
-    get_ib_AGENTFACIAL(dict, qint64(1), QStringLiteral("20401"), ls, status);  // belongs to organisation 5
+    get_ib_AGENTFACIAL(dict, qint64(1), QStringLiteral("20401"), key(20401), ls, status);  // belongs to organisation 5
     EXPECT_EQ(status, kFacialNone);
-    get_ib_AGENTFACIAL(dict, qint64(1), {}, ls, status);
+    get_ib_AGENTFACIAL(dict, qint64(1), {}, {}, ls, status);
     EXPECT_EQ(status, kFacialEmpty);
     EXPECT_TRUE(dict.sql().isEmpty());
     EXPECT_EQ(ls, -9);

@@ -169,6 +169,57 @@ TEST_F(TransferTest, EveryFailureCodeLeavesNothingAndLogsItsText)
     }
 }
 
+// A line's values are all read before its first look-up, yet a line fails at the first of its
+// steps that fails, as if each value were read at its turn: a look-up that finds nothing wins over
+// a later value that cannot be read, a missing sum is found before the line's ID is drawn, a month
+// sum that cannot be read after it, a quarter sum after the promise number.
+TEST_F(TransferTest, ALineFailsAtItsFirstFailingStep)
+{
+    const auto drawn = [this] {
+        const auto row = fresh.rows(QStringLiteral("select gen_id(g_Shared,0), gen_id(g_budgetpromisenumber,0) "
+                                                   "from RDB$DATABASE"))
+                             .first();
+        return std::pair{row[0].toInt64(), row[1].toInt64()};
+    };
+    const QString kvsr = QStringLiteral("Не определен код главы (КВСР) 999\"");
+    const QString notANumber = QStringLiteral("Значение «x» (M1_SUM) не является суммой");
+    const struct {
+        contractxml::Fields line;
+        QString outcome;  // the log's text, or a part of it
+        qint64 idsDrawn, promisesDrawn;  // by the failed line, beside the agreement's one ID
+    } cases[] = {
+        {{{"DIRRECIP", "999"}, {"FUNCLASS", "x"}, {"M1_SUM", contractxml::kAbsent}}, kvsr, 0, 0},
+        {{{"EXPTYPE", "111"}, {"ECONCLASS", contractxml::kAbsent}}, QStringLiteral("Не определен код вида расходов (КВР) \"111\""), 0, 0},
+        {{{"CUST_LS", "20401"}, {"Q4_SUM", "x"}}, QStringLiteral("Лицевой счет л/счет 20401 организации-заказчика не определен"), 0, 0},
+        {{{"FUNCLASS", "x"}, {"DIRRECIP", "801"}}, QStringLiteral("Значение «x» (FUNCLASS) не является целым числом"), 0, 0},
+        {{{"M1_SUM", "x"}, {"YEAR_SUM", contractxml::kAbsent}}, QStringLiteral("YEAR_SUM"), 0, 0},
+        {{{"M1_SUM", "x"}, {"Q1_SUM", "x"}}, notANumber, 1, 0},
+        {{{"Q2_SUM", "x"}}, QStringLiteral("Значение «x» (Q2_SUM) не является суммой"), 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome.toStdString());
+        auto k = contract(QStringLiteral("X"));
+        for (const auto& [name, value] : c.line)
+            k.lines.back()[name] = value;
+        contractsGrid.clearDataRows();
+        logGrid.clearDataRows();
+        load({k});
+        const auto before = drawn();
+
+        try {
+            transfer();
+        } catch (const AppError&) {
+            // A value the program cannot read ends the run; the log names it all the same.
+        }
+
+        ASSERT_EQ(logGrid.dataRowCount(), 1);
+        EXPECT_TRUE(logGrid.cell(3, 1).contains(c.outcome)) << logGrid.cell(3, 1).toStdString();
+        EXPECT_EQ(drawn(), std::pair(before.first + 1 + c.idsDrawn, before.second + c.promisesDrawn));
+        EXPECT_EQ(count(QStringLiteral("AGREEMENTS")), 0);
+        dm.ZORVDatabase.close();
+    }
+}
+
 TEST_F(TransferTest, UnwritableCharacterIsNamedNeverStoredAsQuestionMark)
 {
     auto k = contract(QStringLiteral("X"));

@@ -47,7 +47,6 @@ public:
         q_.sqlClear();
         q_.sqlAdd(QStringLiteral("select ID from ORGANIZATIONS where ID = %1 with lock").arg(kCustomerOrg));
         q_.open();
-        q_.close();
         q_.sqlClear();
         q_.sqlAdd(insert);
         q_.execSQL();

@@ -30,7 +30,6 @@ protected:
     }
     void set(std::initializer_list<QString> lines)
     {
-        q.close();
         q.sqlClear();
         for (const QString& l : lines)
             q.sqlAdd(l);

@@ -20,10 +20,7 @@ protected:
 
     void set(Query& query, std::initializer_list<QString> lines)
     {
-        query.close();
-        query.sqlClear();
-        for (const QString& l : lines)
-            query.sqlAdd(l);
+        query.setSql(QStringList(lines));
     }
 
     fbtest::FreshDatabase fresh;
@@ -145,6 +142,24 @@ TEST_F(QueryTest, ParametersByNameWithoutRegardToCase)
     q.setParam(QStringLiteral("CODE"), QStringLiteral("802"));  // text into an integer column
     q.open();
     EXPECT_EQ(q.field(QStringLiteral("id")).toInt64(), 2);
+}
+
+TEST_F(QueryTest, SetSqlStartsAfreshOverAnOpenResult)
+{
+    const QString select = QStringLiteral("select ID from KVR where CODE = :code");
+    q.setSql(select);
+    q.setParam(QStringLiteral("code"), 244);
+    q.open();
+    ASSERT_FALSE(q.eof());
+
+    // The same text again: the result is closed and the parameter has to be set anew.
+    q.setSql({select});
+    EXPECT_TRUE(q.eof());
+    EXPECT_THROW(q.open(), DbError);
+    q.setSql({QStringLiteral("select ID from KVR"), QString(), QStringLiteral("where CODE = 244")});
+    EXPECT_EQ(q.sql(), QStringLiteral("select ID from KVR\n\nwhere CODE = 244"));
+    q.open();
+    EXPECT_EQ(q.field(QStringLiteral("ID")).toInt64(), 1);
 }
 
 TEST_F(QueryTest, SupplierLookUpWithEmptyStringLiteral)

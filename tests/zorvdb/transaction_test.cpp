@@ -22,7 +22,6 @@ protected:
 
     void insertReason(int id)
     {
-        q.close();
         q.sqlClear();
         q.sqlAdd(QStringLiteral("insert into PROTOCOLREASON (ID, NAME) values (:id, :name)"));
         q.setParam(QStringLiteral("id"), id);

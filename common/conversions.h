@@ -6,7 +6,7 @@
 
 // Conversions of the contract document's values into what the ZORV database stores. Every
 // value that cannot be read as required is an AppError naming the value; nothing is guessed.
-namespace zorvdb {
+// Below the web and the database layers alike: both read and write these values.
 
 // An element value of the contract document: its text, or nullopt when the element is empty.
 using ElementValue = std::optional<QString>;
@@ -37,4 +37,10 @@ double summValue(const ElementValue& value, const QString& what = QString());
 // 99 for anything else.
 int get_ib_loc_mod(const QString& Value);
 
-}  // namespace zorvdb
+// A code of the document as a look-up asks the ZORV database for it: nullopt for one with a
+// character that WIN1251 cannot hold, which no row holds, so that it is found nowhere and asked
+// nowhere.
+std::optional<QString> textCode(const QString& code);
+// An integer code likewise; one that WIN1251 can hold but that is no decimal integer is an
+// AppError naming `what`.
+std::optional<qint32> intCode(const QString& code, const QString& what);

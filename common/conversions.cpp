@@ -1,6 +1,7 @@
-#include "zorvdb/conversions.h"
+#include "common/conversions.h"
 
 #include "common/app_error.h"
+#include "common/win1251.h"
 
 #include <QDate>
 #include <QLocale>
@@ -9,8 +10,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-
-namespace zorvdb {
 
 namespace {
 
@@ -144,4 +143,12 @@ int get_ib_loc_mod(const QString& Value)
     return 99;
 }
 
-}  // namespace zorvdb
+std::optional<QString> textCode(const QString& code)
+{
+    return fitsWin1251(code) ? std::optional<QString>(code) : std::nullopt;
+}
+
+std::optional<qint32> intCode(const QString& code, const QString& what)
+{
+    return fitsWin1251(code) ? std::optional<qint32>(decimalInt32(code, what)) : std::nullopt;
+}
