@@ -5,8 +5,8 @@
 #include "app/qt_modal_boxes.h"
 #include "app/smoke_run.h"
 #include "app/termination_signals.h"
+#include "common/abandonable_call.h"
 #include "common/busy_window.h"
-#include "import/already_in_zorv.h"
 #include "import/import_progress_dialog.h"
 #include "logon/logon_dlg.h"
 
@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
     // A database connect given up by the user, or a reading of agreements given up with its
     // refresh, may still wait for its server (at most the connect time-out); everything of ours
     // is closed and written, so the program need not wait.
-    if (zorvdb::Database::abandonedAttemptsRunning() > 0 || AlreadyInZorvCheck::readingsRunning() > 0)
+    if (givenUpCallsRunning() > 0)
         std::_Exit(exitCode);
     return exitCode;
 }

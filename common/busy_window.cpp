@@ -1,16 +1,12 @@
 #include "common/busy_window.h"
 
 #include "common/app_title.h"
+#include "common/blocking_part.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QThread>
 #include <QTimer>
-
-#include <atomic>
-#include <exception>
-#include <memory>
 
 namespace {
 
@@ -48,30 +44,19 @@ void BusyWindow::style(QProgressDialog& window, const QString& buttonText)
 void BusyWindow::run(const QString& what, const std::function<void(WaitSignal&)>& call)
 {
     WaitSignal signal;
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
 
     WaitSignal* const outer = currentSignal;
     currentSignal = &signal;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            call(signal);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true);
-    }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    worker->start();
+    BlockingPart part(loop, [&] { call(signal); });
 
     // A short wait shows no window; the windows behind repaint, the user's input waits.
     QTimer::singleShot(kShowAfterMs, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (!done.load()) {
+    if (!part.ended()) {
         QWidget* parent = QApplication::activeModalWidget();
         if (!parent)
             parent = owner_;
@@ -91,17 +76,14 @@ void BusyWindow::run(const QString& what, const std::function<void(WaitSignal&)>
         detail.start(200);
         window_->show();
         QGuiApplication::restoreOverrideCursor();  // the window says it; the cursor stays free for «Отмена»
-        while (!done.load())
+        while (!part.ended())
             loop.exec(signal.cancelled() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         detail.stop();
         delete window_;
     }
 
-    worker->wait();
-    worker.reset();
     QGuiApplication::restoreOverrideCursor();
     currentSignal = outer;
-    if (failure)
-        std::rethrow_exception(failure);
+    part.finish();
 }

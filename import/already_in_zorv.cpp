@@ -7,7 +7,6 @@
 #include "zorvdb/transaction.h"
 
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <condition_variable>
@@ -79,25 +78,13 @@ struct AlreadyInZorvCheck::Connection {
     Query query{db, tra};
 };
 
-// What a reading's thread and the check share.
+// What a reading hands back: what it read, and the check's connection.
 struct AlreadyInZorvCheck::Reading {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    bool givenUp = false;
     std::optional<AgreementsByKey> agreements;  // nullopt: it could not run
-    std::unique_ptr<Connection> connection;     // handed back when done, unless given up
-
-    bool isDone()
-    {
-        const std::lock_guard lock(mutex);
-        return done;
-    }
+    std::unique_ptr<Connection> connection;
 };
 
 namespace {
-
-std::atomic<int> readingThreads{0};
 
 // Runs `work` on the connection, attached to `databaseName`. A kept connection may have been
 // dropped by the server meanwhile: then one retry on a new one. A connection that has just
@@ -159,9 +146,9 @@ AgreementsByKey readAgreements(Query& query, qint64 customerInn)
     return agreements;
 }
 
-void runReading(std::shared_ptr<AlreadyInZorvCheck::Reading> reading,
-                std::unique_ptr<AlreadyInZorvCheck::Connection> connection, QString databaseName,
-                std::optional<qint64> customerInn, int connectTimeout)
+AlreadyInZorvCheck::Reading runReading(std::unique_ptr<AlreadyInZorvCheck::Connection> connection,
+                                       const QString& databaseName, std::optional<qint64> customerInn,
+                                       int connectTimeout)
 {
     std::optional<AgreementsByKey> agreements;
     if (customerInn) {
@@ -170,18 +157,13 @@ void runReading(std::shared_ptr<AlreadyInZorvCheck::Reading> reading,
         if (runOn(*connection, databaseName, {}, [&] { read = readAgreements(connection->query, *customerInn); }))
             agreements = std::move(read);
     }
-    std::unique_lock lock(reading->mutex);
-    reading->done = true;
-    if (reading->givenUp) {
-        lock.unlock();
-        connection->db.close();
-    } else {
-        reading->agreements = std::move(agreements);
-        reading->connection = std::move(connection);
-        reading->ended.notify_all();
-        lock.unlock();
-    }
-    --readingThreads;
+    return {std::move(agreements), std::move(connection)};
+}
+
+// A reading given up closes its connection: no one takes it back.
+void closeGivenUp(AlreadyInZorvCheck::Reading& reading)
+{
+    reading.connection->db.close();
 }
 
 }  // namespace
@@ -191,13 +173,8 @@ AlreadyInZorvCheck::AlreadyInZorvCheck() : connection_(std::make_unique<Connecti
 AlreadyInZorvCheck::~AlreadyInZorvCheck()
 {
     abandonReading();
-    for (auto& [reading, thread] : givenUp_)
-        thread->wait();
-}
-
-int AlreadyInZorvCheck::readingsRunning()
-{
-    return readingThreads.load();
+    for (AbandonableCall<Reading>& reading : givenUp_)
+        reading.wait();
 }
 
 std::unique_ptr<AlreadyInZorvCheck::Connection> AlreadyInZorvCheck::takeConnection()
@@ -207,14 +184,7 @@ std::unique_ptr<AlreadyInZorvCheck::Connection> AlreadyInZorvCheck::takeConnecti
 
 void AlreadyInZorvCheck::reapEndedReadings()
 {
-    for (auto it = givenUp_.begin(); it != givenUp_.end();) {
-        if (it->first->isDone()) {
-            it->second->wait();
-            it = givenUp_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(givenUp_, [](const AbandonableCall<Reading>& reading) { return reading.ended(); });
 }
 
 void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString& customerInn)
@@ -227,26 +197,24 @@ void AlreadyInZorvCheck::startReading(const QString& databaseName, const QString
     } catch (const std::exception&) {
         // No customer, no agreements of it: the reading ends at once, unable to run.
     }
-    reading_ = std::make_shared<Reading>();
-    ++readingThreads;
-    readingThread_.reset(QThread::create(runReading, reading_, takeConnection(), databaseName, inn, connectTimeout_));
-    // At normal priority: a busy program elsewhere on the desktop must not stall it.
-    readingThread_->start();
+    reading_.emplace(
+        [connection = takeConnection(), databaseName, inn, timeout = connectTimeout_]() mutable {
+            return runReading(std::move(connection), databaseName, inn, timeout);
+        },
+        closeGivenUp);
 }
 
 bool AlreadyInZorvCheck::readingDone() const
 {
-    return !reading_ || reading_->isDone();
+    return !reading_ || reading_->ended();
 }
 
 std::optional<AgreementsByKey> AlreadyInZorvCheck::collectEndedReading()
 {
-    readingThread_->wait();
-    readingThread_.reset();
-    connection_ = std::move(reading_->connection);
-    std::optional<AgreementsByKey> agreements = std::move(reading_->agreements);
+    Reading ended = reading_->take();
     reading_.reset();
-    return agreements;
+    connection_ = std::move(ended.connection);
+    return std::move(ended.agreements);
 }
 
 std::optional<QHash<QString, ContractPresence::Found>>
@@ -255,19 +223,10 @@ AlreadyInZorvCheck::finish(pugi::xml_node contractList, BusyWait& wait, const QS
     if (!reading_)
         return std::nullopt;
     if (!readingDone()) {
-        const std::shared_ptr<Reading> reading = reading_;
+        AbandonableCall<Reading>* const reading = &*reading_;
         try {
             wait.run(waitText, [reading](WaitSignal& signal) {
-                signal.setWakeUp([reading] {
-                    const std::lock_guard lock(reading->mutex);
-                    reading->ended.notify_all();
-                });
-                {
-                    std::unique_lock lock(reading->mutex);
-                    reading->ended.wait(lock, [&] { return reading->done || signal.cancelled(); });
-                }
-                signal.setWakeUp({});  // not under the reading's lock: cancel() takes the two the other way round
-                if (signal.cancelled())
+                if (!reading->wait(signal))
                     throw OperationCancelled();
             });
         } catch (const std::exception&) {
@@ -285,25 +244,12 @@ void AlreadyInZorvCheck::abandonReading() noexcept
 {
     if (!reading_)
         return;
-    bool done = false;
-    {
-        const std::lock_guard lock(reading_->mutex);
-        done = reading_->done;
-        reading_->givenUp = !done;
-    }
-    if (done) {
-        collectEndedReading();
+    if (reading_->giveUp()) {
+        givenUp_.push_back(std::move(*reading_));
+        reading_.reset();
     } else {
-        givenUp_.emplace_back(std::move(reading_), std::move(readingThread_));
+        collectEndedReading();
     }
-}
-
-std::optional<QHash<QString, ContractPresence::Found>>
-AlreadyInZorvCheck::find(const QString& databaseName, const QString& customerInn,
-                         pugi::xml_node contractList)
-{
-    startReading(databaseName, customerInn);
-    return finish(contractList, DirectWait::instance(), QString());
 }
 
 namespace {

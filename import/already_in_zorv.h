@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/abandonable_call.h"
 #include "common/busy_wait.h"
 #include "grids/contract_presence.h"
 
 #include <QHash>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,8 +14,6 @@
 #include <vector>
 
 #include <pugixml.hpp>
-
-class QThread;
 
 namespace zorvdb {
 class Database;
@@ -58,7 +56,7 @@ public:
     AlreadyInZorvCheck& operator=(const AlreadyInZorvCheck&) = delete;
 
     // Starts reading the not-deleted agreements of customer `customerInn` on a thread of its
-    // own. A reading still running is given up. A customer INN that is no number makes the
+    // own (an AbandonableCall). A reading still running is given up. A customer INN that is no number makes the
     // reading fail at once.
     void startReading(const QString& databaseName, const QString& customerInn);
     // Whether the reading started last has ended (or none was started).
@@ -68,13 +66,9 @@ public:
     // connection, a failed statement, a cancelled wait); it never throws.
     std::optional<QHash<QString, ContractPresence::Found>> finish(pugi::xml_node contractList, BusyWait& wait,
                                                                   const QString& waitText);
-    // Gives the reading up: its thread ends on its own and closes its connection.
+    // Gives the reading up: its thread ends on its own and closes its connection. One that has
+    // ended already hands its connection back instead.
     void abandonReading() noexcept;
-
-    // startReading and finish at once, without a window.
-    std::optional<QHash<QString, ContractPresence::Found>> find(const QString& databaseName,
-                                                               const QString& customerInn,
-                                                               pugi::xml_node contractList);
 
     // What became of a commit whose answer was lost, asked on a fresh connection. The agreement
     // found is written, at any moment. Not found is settled only once the lost connection holds
@@ -97,10 +91,6 @@ public:
     // The connect time-out of the readings' connections, in seconds; 0: the client's default.
     void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
 
-    // Readings of any check whose threads have not ended yet: a program that quits must not
-    // run its exit handlers under them.
-    static int readingsRunning();
-
     struct Connection;
     struct Reading;
 
@@ -113,7 +103,6 @@ private:
 
     int connectTimeout_ = 0;
     std::unique_ptr<Connection> connection_;  // none while a reading has it
-    std::shared_ptr<Reading> reading_;
-    std::unique_ptr<QThread> readingThread_;
-    std::vector<std::pair<std::shared_ptr<Reading>, std::unique_ptr<QThread>>> givenUp_;
+    std::optional<AbandonableCall<Reading>> reading_;  // the reading started last
+    std::vector<AbandonableCall<Reading>> givenUp_;     // waited for at the check's end
 };

@@ -1,5 +1,6 @@
 #include "import/import_progress_dialog.h"
 
+#include "common/blocking_part.h"
 #include "common/busy_window.h"
 
 #include <QCoreApplication>
@@ -7,12 +8,7 @@
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
-
-#include <atomic>
-#include <exception>
-#include <memory>
 
 ImportProgressDialog::ImportProgressDialog(QWidget* parent) : parent_(parent) {}
 
@@ -87,19 +83,7 @@ bool ImportProgressDialog::beforeContract(int index, int total, const QString& d
 void ImportProgressDialog::runContractWork(const std::function<void()>& work,
                                            const std::function<void(bool abort)>& cancelStatement)
 {
-    std::exception_ptr failure;
-    std::atomic<bool> done{false};
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done.store(true);
-    }));
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-
     QElapsedTimer sinceStart;
     sinceStart.start();
     QElapsedTimer sinceStop;
@@ -126,15 +110,13 @@ void ImportProgressDialog::runContractWork(const std::function<void()>& work,
     });
     watch.start(50);
     working_ = true;
-    worker->start();
+    BlockingPart part(loop, [&work] { work(); });
     // Until the window shows, the windows behind repaint while the user's input waits.
-    while (!done.load())
+    while (!part.ended())
         loop.exec(dialog_ && !stopped_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     watch.stop();
-    worker->wait();
     working_ = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    part.finish();
 }
 
 void ImportProgressDialog::runEnded()

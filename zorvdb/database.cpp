@@ -7,14 +7,11 @@
 
 #include <ibase.h>
 
-#include "common/busy_wait.h"
+#include "common/abandonable_call.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 namespace zorvdb {
 
@@ -50,19 +47,13 @@ QByteArray attachParameters(fb::Status& st, int connectTimeoutSeconds)
     return out;
 }
 
-// One attach on a thread of its own, so that the thread waiting for it can give it up.
-struct AttachAttempt {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;
-    bool abandoned = false;
+// What an attach brings back: the attachment, or the failure.
+struct Attached {
     IAttachment* attachment = nullptr;
     qint64 attachmentId = 0;
     QString error;
     DbError::Cause cause = DbError::Cause::Server;
 };
-
-std::atomic<int> abandonedRunning{0};
 
 // The server's number of the attachment (CURRENT_CONNECTION), asked once when it opens: after a
 // commit whose answer was lost, the program watches the monitoring tables for the end of that
@@ -95,32 +86,27 @@ IAttachment* attach(fb::Status& st, const QByteArray& name, const QByteArray& dp
     return att;
 }
 
-void runAttempt(std::shared_ptr<AttachAttempt> attempt, QByteArray name, QByteArray dpb)
+Attached runAttempt(const QByteArray& name, const QByteArray& dpb)
 {
     fb::Status st;
-    qint64 number = 0;
-    IAttachment* att = attach(st, name, dpb, &number);
-    std::unique_lock lock(attempt->mutex);
-    attempt->finished = true;
-    if (attempt->abandoned) {
-        lock.unlock();
-        if (att) {
-            fb::Status ds;
-            att->detach(ds.get());
-            if (ds.failed())
-                att->release();
-        }
-        --abandonedRunning;
-        return;
-    }
+    Attached out;
+    out.attachment = attach(st, name, dpb, &out.attachmentId);
     if (st.failed()) {
-        attempt->error = st.message();
-        attempt->cause = st.cause();
-    } else {
-        attempt->attachment = att;
-        attempt->attachmentId = number;
+        out.error = st.message();
+        out.cause = st.cause();
     }
-    attempt->changed.notify_all();
+    return out;
+}
+
+// A connection made after its attempt was given up is let go at once.
+void detachLate(Attached& late)
+{
+    if (!late.attachment)
+        return;
+    fb::Status ds;
+    late.attachment->detach(ds.get());
+    if (ds.failed())
+        late.attachment->release();
 }
 
 template <typename T>
@@ -158,45 +144,24 @@ void Database::open(WaitSignal& wait)
     if (wait.cancelled())
         throw OperationCancelled();
 
-    auto attempt = std::make_shared<AttachAttempt>();
-    std::thread(runAttempt, attempt, name_.toUtf8(), dpb).detach();
-    wait.setWakeUp([attempt] {
-        const std::lock_guard lock(attempt->mutex);
-        attempt->changed.notify_all();
-    });
-    bool givenUp = false;
-    bool timedOut = false;
-    {
-        // The client's connect time-out covers a server that accepts and stays silent, not a
-        // host that drops the attempt (the system then retries for minutes): ours covers both.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeout_);
-        const auto ended = [&] { return attempt->finished || wait.cancelled(); };
-        std::unique_lock lock(attempt->mutex);
-        if (connectTimeout_ > 0)
-            timedOut = !attempt->changed.wait_until(lock, deadline, ended);
-        else
-            attempt->changed.wait(lock, ended);
-        if (!attempt->finished) {
-            attempt->abandoned = true;
-            ++abandonedRunning;
-            givenUp = true;
-        }
-    }
-    wait.setWakeUp({});  // not under the attempt's lock: cancel() takes the two the other way round
-    if (givenUp && timedOut && !wait.cancelled())
+    // On a thread of its own, so that this one can give it up.
+    AbandonableCall<Attached> attempt([name = name_.toUtf8(), dpb] { return runAttempt(name, dpb); }, detachLate);
+    // The client's connect time-out covers a server that accepts and stays silent, not a host
+    // that drops the attempt (the system then retries for minutes): ours covers both.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (connectTimeout_ > 0)
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(connectTimeout_);
+    if (!attempt.waitOrGiveUp(wait, deadline)) {
+        if (wait.cancelled())
+            throw OperationCancelled();
         throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_), QString(),
                       DbError::Cause::Connection);
-    if (givenUp)
-        throw OperationCancelled();
-    if (!attempt->attachment)
-        throw DbError(attempt->error, QString(), attempt->cause);
-    attachment_ = attempt->attachment;
-    attachmentId_ = attempt->attachmentId;
-}
-
-int Database::abandonedAttemptsRunning()
-{
-    return abandonedRunning.load();
+    }
+    const Attached attached = attempt.take();
+    if (!attached.attachment)
+        throw DbError(attached.error, QString(), attached.cause);
+    attachment_ = attached.attachment;
+    attachmentId_ = attached.attachmentId;
 }
 
 void Database::close() noexcept
@@ -221,37 +186,18 @@ void Database::close(WaitSignal& wait, std::chrono::steady_clock::time_point dea
 {
     if (!attachment_)
         return;
-    // A watcher drops the connection from this side once the user gives up or the time is out:
-    // the rollback or detach in hand then fails at once, and the close ends as for a broken
-    // link. The server rolls back what it still holds of ours by itself.
+    // The close runs on a thread of its own while this one watches it: once the user gives up
+    // or the time is out, the connection is dropped from this side, the rollback or detach in
+    // hand fails at once, and the close ends as for a broken link. The server rolls back what
+    // it still holds of ours by itself.
     IAttachment* const att = attachment_;
-    att->addRef();  // the watcher may still touch it after the detach has let it go
-    struct Watch {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-    };
-    auto watch = std::make_shared<Watch>();
-    wait.setWakeUp([watch] {
-        const std::lock_guard lock(watch->mutex);
-        watch->changed.notify_all();
-    });
-    std::thread watcher([watch, att, deadline, &wait] {
-        std::unique_lock lock(watch->mutex);
-        watch->changed.wait_until(lock, deadline, [&] { return watch->done || wait.cancelled(); });
-        if (!watch->done) {
-            fb::Status st;
-            att->cancelOperation(st.get(), fb_cancel_abort);
-        }
-    });
-    close();
-    {
-        const std::lock_guard lock(watch->mutex);
-        watch->done = true;
-        watch->changed.notify_all();
+    att->addRef();  // still dropped from here after the detach has let it go
+    AbandonableCall<void> closing([this] { close(); });
+    if (!closing.wait(wait, deadline)) {
+        fb::Status st;
+        att->cancelOperation(st.get(), fb_cancel_abort);
     }
-    watcher.join();
-    wait.setWakeUp({});
+    closing.wait();
     att->release();
 }
 

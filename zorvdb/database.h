@@ -50,9 +50,6 @@ public:
     void setConnectTimeoutSeconds(int seconds) { connectTimeout_ = seconds; }
     int connectTimeoutSeconds() const { return connectTimeout_; }
 
-    // How many given-up attempts are still waiting for their server; the program need not wait
-    // for them at its end.
-    static int abandonedAttemptsRunning();
     // Rolls back an open transaction, then detaches. Never throws; nothing happens when closed.
     void close() noexcept;
     // The same, bounded: when the wait is cancelled or the deadline passes before the server

@@ -3,6 +3,7 @@
 // one at once, counting as a failed connect of its step.
 #include "app/zorv_location.h"
 #include "cancelling_wait.h"
+#include "common/abandonable_call.h"
 #include "common/program_settings.h"
 #include "fb_test_server.h"
 #include "scripted_boxes.h"
@@ -92,14 +93,14 @@ TEST_F(DbConnectWait, AHostThatDropsTheAttemptIsGivenUpAtTheLimit)
                            }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int abandoned = zorvdb::Database::abandonedAttemptsRunning();
+        const int abandoned = givenUpCallsRunning();
         const Clock::time_point start = Clock::now();
         EXPECT_THROW(c.open(), zorvdb::DbError);
         const auto took = Clock::now() - start;
         EXPECT_GE(took, 2s - 100ms);
         EXPECT_LE(took, 2s + 2s);
         EXPECT_FALSE(db.connected());
-        EXPECT_EQ(zorvdb::Database::abandonedAttemptsRunning(), abandoned + 1) << "left to end on its own";
+        EXPECT_EQ(givenUpCallsRunning(), abandoned + 1) << "left to end on its own";
     }
 }
 

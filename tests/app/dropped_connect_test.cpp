@@ -4,6 +4,7 @@
 // failed connect. The default place, "localhost", leads to the dropping port here: the client
 // takes its default port from FIREBIRD's firebird.conf, read once per process.
 #include "app/zorv_location.h"
+#include "common/abandonable_call.h"
 #include "common/program_settings.h"
 #include "scripted_boxes.h"
 #include "silent_listener.h"
@@ -76,7 +77,7 @@ TEST(DroppedConnect, EachStartUpStepGivesUpAtTheLimit)
     EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("БД ЗОРВ не найдена"));
     EXPECT_EQ(boxes.shown[1].text, QStringLiteral("Ошибка подключения к БД ЗОРВ"));
     EXPECT_FALSE(db.connected());
-    EXPECT_GT(zorvdb::Database::abandonedAttemptsRunning(), 0) << "the attempts are left to end on their own";
+    EXPECT_GT(givenUpCallsRunning(), 0) << "the attempts are left to end on their own";
     setProgramSettingsFile(QString());
 }
 

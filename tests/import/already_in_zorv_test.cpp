@@ -38,9 +38,12 @@ QString errorOf(const std::function<void()>& f)
 
 class AlreadyInZorvTest : public TransferTest {
 protected:
-    std::optional<QHash<QString, ContractPresence::Found>> check(const QString& databaseName)
+    // The road a refresh takes: the reading started, then finished without a window.
+    std::optional<QHash<QString, ContractPresence::Found>> check(const QString& databaseName,
+                                                                 const QString& customerInn = kCustomerInn)
     {
-        return alreadyInZorv.find(databaseName, kCustomerInn, contractList(dm.XMLDocumentVWS));
+        alreadyInZorv.startReading(databaseName, customerInn);
+        return alreadyInZorv.finish(contractList(dm.XMLDocumentVWS), DirectWait::instance(), QString());
     }
 
     AlreadyInZorvCheck alreadyInZorv;
@@ -147,9 +150,7 @@ TEST_F(AlreadyInZorvTest, WithoutADatabaseTheCheckSaysSoAndMarksNothing)
 {
     load({contract(QStringLiteral("A"))});
     EXPECT_FALSE(check(QStringLiteral("localhost:C:\\Nowhere\\karvex1999.gdb")).has_value());
-    EXPECT_FALSE(alreadyInZorv.find(where.databaseNameFor(kYear), QString(),
-                                    contractList(dm.XMLDocumentVWS))
-                     .has_value());
+    EXPECT_FALSE(check(where.databaseNameFor(kYear), QString()).has_value());
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     ContractPresence presence;
