@@ -223,13 +223,13 @@ private:
                 toWin1251(v.toString());
             } catch (const AppError& e) {
                 return std::make_exception_ptr(
-                    DbError(QStringLiteral("Параметр «%1»: %2").arg(QLatin1String(name), e.text()), sql));
+                    DbError(QStringLiteral("Параметр «%1»: %2").arg(QLatin1String(name), e.text())));
             }
         }
         for (const char* name : texts) {
             const Value v = plan_.contract.value(QStringLiteral("a_") + QLatin1String(name));
             if (!v.isNull() && toWin1251(v.toString()).size() > kMaxVarying)
-                return std::make_exception_ptr(DbError(tooLongText(), sql));
+                return std::make_exception_ptr(DbError(tooLongText()));
         }
         return {};
     }
@@ -428,7 +428,7 @@ DbError withoutBlockPositions(const DbError& e)
     for (const QString& line : e.text().split(u'\n'))
         if (!blockPositionLine().match(line).hasMatch())
             kept << line;
-    return DbError(kept.join(u'\n'), e.sqlText(), e.cause(), e.updateConflict());
+    return DbError(kept.join(u'\n'), e.cause(), e.updateConflict());
 }
 
 // The outcome the program found for itself, now that the server has reached its position.

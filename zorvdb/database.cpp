@@ -154,12 +154,12 @@ void Database::open(WaitSignal& wait)
     if (!attempt.waitOrGiveUp(wait, deadline)) {
         if (wait.cancelled())
             throw OperationCancelled();
-        throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_), QString(),
+        throw DbError(QStringLiteral("Сервер БД ЗОРВ не ответил за %1 с").arg(connectTimeout_),
                       DbError::Cause::Connection);
     }
     const Attached attached = attempt.take();
     if (!attached.attachment)
-        throw DbError(attached.error, QString(), attached.cause);
+        throw DbError(attached.error, attached.cause);
     attachment_ = attached.attachment;
     attachmentId_ = attached.attachmentId;
 }
@@ -213,7 +213,7 @@ void Database::cancelOperation(bool abort) noexcept
 IAttachment* Database::attachment() const
 {
     if (!attachment_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), QString(), DbError::Cause::NotConnected);
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), DbError::Cause::NotConnected);
     return attachment_;
 }
 

@@ -7,7 +7,7 @@
 namespace zorvdb {
 
 // A failure of the database layer: the server's formatted message as what() (the import log
-// shows it as it stands) and the SQL text of the statement that failed, when there was one.
+// shows it as it stands), who it comes from, and whether starting again may help.
 class DbError : public AppError {
 public:
     // Who the failure comes from, so that the program can tell the user what happened: only a
@@ -20,19 +20,16 @@ public:
         Cancelled,     // the statement was cancelled ("operation was cancelled")
     };
 
-    explicit DbError(const QString& message, const QString& sql = QString(), Cause cause = Cause::Client,
-                     bool updateConflict = false)
-        : AppError(message), sql_(sql), cause_(cause), updateConflict_(updateConflict)
+    explicit DbError(const QString& message, Cause cause = Cause::Client, bool updateConflict = false)
+        : AppError(message), cause_(cause), updateConflict_(updateConflict)
     {
     }
-    QString sqlText() const { return sql_; }
     Cause cause() const { return cause_; }
     // The server refused a row because another transaction has changed or locked it since this
     // one began: the work may succeed when started again in a new transaction.
     bool updateConflict() const { return updateConflict_; }
 
 private:
-    QString sql_;
     Cause cause_;
     bool updateConflict_ = false;
 };

@@ -86,14 +86,14 @@ DbError::Cause Status::cause() const
     return DbError::Cause::Server;
 }
 
-void Status::check(const QString& sql)
+void Status::check()
 {
     if (failed()) {
         const QString text = message();
         const DbError::Cause why = cause();
         const bool conflict = updateConflict();
         clear();
-        throw DbError(text, sql, why, conflict);
+        throw DbError(text, why, conflict);
     }
     clear();
 }

@@ -27,8 +27,8 @@ public:
     bool updateConflict() const;
     // Whom the failure comes from, by the codes of the status vector.
     DbError::Cause cause() const;
-    // Throws DbError(message(), sql) when the last call failed; clears the vector otherwise.
-    void check(const QString& sql = QString());
+    // Throws DbError(message()) when the last call failed; clears the vector otherwise.
+    void check();
     void clear() { wrapper_.clearException(); }
 
 private:

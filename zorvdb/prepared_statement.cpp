@@ -87,24 +87,24 @@ PreparedStatement::PreparedStatement(IAttachment* att, ITransaction* tra, const 
     fb::Status st;
     stmt_ = att->prepare(st.get(), tra, unsigned(bytes.size()), bytes.constData(), 1,
                          IStatement::PREPARE_PREFETCH_METADATA);
-    st.check(sql);
+    st.check();
     try {
         const unsigned type = stmt_->getType(st.get());
-        st.check(sql);
+        st.check();
         isSelect_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 
         serverIn_ = stmt_->getInputMetadata(st.get());
-        st.check(sql);
+        st.check();
         const unsigned inCount = serverIn_->getCount(st.get());
-        st.check(sql);
+        st.check();
         if (int(inCount) != paramCount)
-            throw DbError(QStringLiteral("В запросе %1 параметров, а названо %2").arg(inCount).arg(paramCount), sql);
+            throw DbError(QStringLiteral("В запросе %1 параметров, а названо %2").arg(inCount).arg(paramCount));
 
         outMeta_ = stmt_->getOutputMetadata(st.get());
-        st.check(sql);
+        st.check();
         outLength_ = outMeta_->getMessageLength(st.get());
         const unsigned outCount = outMeta_->getCount(st.get());
-        st.check(sql);
+        st.check();
         columns_.resize(outCount);
         for (unsigned i = 0; i < outCount; ++i) {
             Column& c = columns_[i];
@@ -117,7 +117,7 @@ PreparedStatement::PreparedStatement(IAttachment* att, ITransaction* tra, const 
             c.length = outMeta_->getLength(st.get(), i);
             c.offset = outMeta_->getOffset(st.get(), i);
             c.nullOffset = outMeta_->getNullOffset(st.get(), i);
-            st.check(sql);
+            st.check();
             // The alias wins; the bare field name is a second way to the same column.
             columnByName_.insert(c.name.toUpper(), int(i));
             const QString fieldName = fromWin1251(field, qsizetype(std::strlen(field))).toUpper();
@@ -166,7 +166,7 @@ void PreparedStatement::bind(const std::vector<BoundArg>& args)
             break;
         case Value::Kind::Text: {
             if (a.bytes.size() > qsizetype(kMaxVarying))
-                throw DbError(QStringLiteral("Текст параметра длиннее %1 байт").arg(kMaxVarying), sql_);
+                throw DbError(QStringLiteral("Текст параметра длиннее %1 байт").arg(kMaxVarying));
             // Grow only: a capacity that settles keeps the metadata from being rebuilt.
             unsigned cap = qMax(1u, unsigned(a.bytes.size()));
             if (known && slots_[i].type == SQL_VARYING)
@@ -185,7 +185,7 @@ void PreparedStatement::bind(const std::vector<BoundArg>& args)
             break;
         }
     }
-    st.check(sql_);
+    st.check();
     if (!inMeta_ || wanted != slots_)
         rebuildInput(wanted);
 
@@ -214,7 +214,7 @@ void PreparedStatement::rebuildInput(const std::vector<Slot>& wanted)
 {
     fb::Status st;
     IMetadataBuilder* builder = serverIn_->getBuilder(st.get());
-    st.check(sql_);
+    st.check();
     IMessageMetadata* meta = nullptr;
     for (unsigned i = 0; i < wanted.size() && !st.failed(); ++i) {
         const Slot& s = wanted[i];
@@ -232,7 +232,7 @@ void PreparedStatement::rebuildInput(const std::vector<Slot>& wanted)
     if (!st.failed())
         meta = builder->getMetadata(st.get());
     builder->release();
-    st.check(sql_);
+    st.check();
 
     const unsigned length = meta->getMessageLength(st.get());
     std::vector<unsigned> offsets(wanted.size()), nullOffsets(wanted.size());
@@ -242,7 +242,7 @@ void PreparedStatement::rebuildInput(const std::vector<Slot>& wanted)
     }
     if (st.failed()) {
         meta->release();
-        st.check(sql_);
+        st.check();
     }
     releaseMeta(inMeta_);
     inMeta_ = meta;
@@ -288,7 +288,7 @@ Value PreparedStatement::read(int column, const unsigned char* row) const
     case SQL_NULL:
         return Value();
     default:
-        throw DbError(QStringLiteral("Поле «%1» имеет тип %2, который не читается").arg(c.name).arg(c.type), sql_);
+        throw DbError(QStringLiteral("Поле «%1» имеет тип %2, который не читается").arg(c.name).arg(c.type));
     }
 }
 

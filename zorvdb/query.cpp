@@ -108,7 +108,7 @@ void Query::setSql(const QStringList& lines)
 StatementText& Query::text()
 {
     if (!db_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), sql_, DbError::Cause::NotConnected);
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), DbError::Cause::NotConnected);
     if (!text_)
         text_ = &db_->statementText(sql_);
     return *text_;
@@ -118,7 +118,7 @@ void Query::setParam(const QString& name, const Value& value)
 {
     const QString key = name.toUpper();
     if (!text().upperNames.contains(key))
-        throw DbError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name), sql_);
+        throw DbError(QStringLiteral("Параметр «%1» не найден в запросе").arg(name));
     params_.insert(key, value);
 }
 
@@ -131,11 +131,11 @@ std::vector<BoundArg> Query::boundArgs(StatementText& t) const
         const QString& written = t.rewritten.names.at(i);
         const auto it = params_.constFind(t.upperNames.at(i));
         if (it == params_.constEnd())
-            throw DbError(QStringLiteral("Параметр «%1» не задан").arg(written), sql_);
+            throw DbError(QStringLiteral("Параметр «%1» не задан").arg(written));
         try {
             args.push_back(toArg(*it));
         } catch (const AppError& e) {  // a value that does not convert, or a character beyond WIN1251
-            throw DbError(QStringLiteral("Параметр «%1»: %2").arg(written, e.text()), sql_);
+            throw DbError(QStringLiteral("Параметр «%1»: %2").arg(written, e.text()));
         }
     }
     return args;
@@ -195,7 +195,7 @@ void Query::run(PreparedStatement& ps)
         row_.assign(ps.outputLength(), 0);
         ps.statement()->execute(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(), ps.outputMetadata(),
                                 row_.empty() ? nullptr : row_.data());
-        st.check(sql_);
+        st.check();
         stmt_ = &ps;
         open_ = true;
         eof_ = ps.columns().empty();
@@ -204,7 +204,7 @@ void Query::run(PreparedStatement& ps)
     }
     IResultSet* cursor = ps.statement()->openCursor(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(),
                                                     ps.outputMetadata(), 0);
-    st.check(sql_);
+    st.check();
     cursor_ = cursor;
     stmt_ = &ps;
     ps.busy = true;
@@ -241,13 +241,13 @@ bool Query::fetch()
     const DbError::Cause cause = st.cause();
     const bool conflict = st.updateConflict();
     close();
-    throw DbError(message, sql_, cause, conflict);
+    throw DbError(message, cause, conflict);
 }
 
 void Query::next()
 {
     if (!open_)
-        throw DbError(QStringLiteral("Запрос не открыт"), sql_);
+        throw DbError(QStringLiteral("Запрос не открыт"));
     if (eof_)
         return;
     eof_ = !fetch();
@@ -258,10 +258,10 @@ void Query::next()
 Value Query::field(const QString& name) const
 {
     if (!open_ || eof_ || !stmt_)
-        throw DbError(QStringLiteral("Нет текущей записи для поля «%1»").arg(name), sql_);
+        throw DbError(QStringLiteral("Нет текущей записи для поля «%1»").arg(name));
     const int index = stmt_->columnIndex(name);
     if (index < 0)
-        throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name), sql_);
+        throw DbError(QStringLiteral("Поле «%1» не найдено").arg(name));
     return stmt_->read(index, row_.data());
 }
 
@@ -273,16 +273,16 @@ int Query::fieldCount() const
 Value Query::fieldAt(int index) const
 {
     if (!open_ || eof_ || !stmt_)
-        throw DbError(QStringLiteral("Нет текущей записи для поля №%1").arg(index), sql_);
+        throw DbError(QStringLiteral("Нет текущей записи для поля №%1").arg(index));
     if (index < 0 || index >= fieldCount())
-        throw DbError(QStringLiteral("Поля №%1 нет в результате").arg(index), sql_);
+        throw DbError(QStringLiteral("Поля №%1 нет в результате").arg(index));
     return stmt_->read(index, row_.data());
 }
 
 int Query::rowCount()
 {
     if (!open_)
-        throw DbError(QStringLiteral("Запрос не открыт"), sql_);
+        throw DbError(QStringLiteral("Запрос не открыт"));
     if (cursor_) {
         std::vector<unsigned char> current = row_;
         std::deque<std::vector<unsigned char>> rest;
@@ -304,7 +304,7 @@ void Query::execSQL()
     if (ps.isSelect()) {
         IResultSet* cursor = ps.statement()->openCursor(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(),
                                                         ps.outputMetadata(), 0);
-        st.check(sql_);
+        st.check();
         cursor->close(st.get());
         if (st.failed())
             cursor->release();
@@ -313,7 +313,7 @@ void Query::execSQL()
     std::vector<unsigned char> out(ps.outputLength());
     ps.statement()->execute(st.get(), tra, ps.inputMetadata(), ps.inputBuffer(), ps.outputMetadata(),
                             out.empty() ? nullptr : out.data());
-    st.check(sql_);
+    st.check();
 }
 
 }  // namespace zorvdb

@@ -12,7 +12,7 @@ using namespace Firebird;
 ITransaction* Transaction::handle()
 {
     if (!db_)
-        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), QString(), DbError::Cause::NotConnected);
+        throw DbError(QStringLiteral("Нет подключения к базе данных ЗОРВ"), DbError::Cause::NotConnected);
     IAttachment* att = db_->attachment();
     if (!tra_) {
         db_->trace(QStringLiteral("start transaction"));

@@ -239,7 +239,7 @@ TEST_F(QueryTest, EachTextIsPreparedOncePerAttachment)
     EXPECT_EQ(db.prepareCount(), before + 5);
 }
 
-TEST_F(QueryTest, ServerErrorsCarryTheServerTextAndTheStatement)
+TEST_F(QueryTest, ServerErrorsCarryTheServerText)
 {
     const QString insert = QStringLiteral("insert into KVSR (ID, CODE) values (:id, :code)");
     set(q, {insert});
@@ -250,7 +250,6 @@ TEST_F(QueryTest, ServerErrorsCarryTheServerTextAndTheStatement)
         ADD_FAILURE() << "duplicate written";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"))) << e.what();
-        EXPECT_EQ(e.sqlText(), insert);
     }
     set(q, {QStringLiteral("select from nowhere")});
     EXPECT_THROW(q.open(), DbError);
